@@ -1,0 +1,50 @@
+#include "dialogue/screens.hpp"
+#include "inference/screens.hpp"
+#include "terminal/helpers.hpp"
+#include "texts/main_menu.hpp"
+
+namespace dialogue {
+
+using terminal::Console;
+
+void send_control_a(Console& console) {
+  console.put_byte(27);
+  console.write_term(texts::CONTROL_A);
+}
+
+void send_control_b(Console& console) {
+  console.put_byte(27);
+  console.write_term(texts::CONTROL_B);
+}
+
+void exit_program(Console& console) { console.halt(0); }
+
+void draw_main_menu(Console& console) {
+  console.clear_screen();
+  terminal::draw_star_frame(console, 36, {1, 1}, 23, 39);
+  terminal::show_at(console, {4, 37}, {5, 25}, texts::MENU_TITLE);
+  terminal::show_at(console, 37, {8, 25}, texts::MENU_ITEM_1);
+  terminal::show_at(console, 37, {10, 25}, texts::MENU_ITEM_2);
+  terminal::show_at(console, 37, {12, 25}, texts::MENU_ITEM_3);
+  terminal::show_at(console, 37, {15, 25}, texts::MENU_ITEM_4);
+}
+
+Screen main_menu(Console& console, int) {
+  console.clear_screen();
+  send_control_a(console);
+  console.clear_screen();
+  console.set_attribute(0);
+  draw_main_menu(console);
+  terminal::show_at(console, 33, {20, 30}, texts::MENU_PROMPT);
+  switch (console.read_key_silent()) {
+    case '1': return {show_preface};
+    case '2': return {inference::diagnosis_menu};
+    case '3': return {show_risk_knowledge};
+    case '4': return {show_farewell};
+    default:
+      console.beep();
+      return {main_menu};
+  }
+}
+
+}  // namespace dialogue

@@ -1,0 +1,142 @@
+// The program at start-up and at the main menu, run as a user runs it.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/program.hpp"
+#include "support/sjis.hpp"
+
+namespace {
+
+using testing_support::count;
+using testing_support::PtyProgram;
+using testing_support::run_piped;
+using testing_support::sjis;
+
+std::string frame(const std::string& sgr, int row, int col, int h, int w) {
+  const std::string star = "\x81\x99", hp = "\x86\xa2", vp = "\x86\xa4", dl = "\x1b[B\x1b[2D";
+  std::string s = "\x1b[" + sgr + "m\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H" + star;
+  for (int i = 0; i < w - 2; ++i) s += hp;
+  s += star + dl;
+  for (int i = 0; i < h - 2; ++i) s += vp + dl;
+  s += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col) + "H";
+  for (int i = 0; i < h - 2; ++i) s += vp + dl;
+  s += star;
+  for (int i = 0; i < w - 2; ++i) s += hp;
+  return s + star;
+}
+
+const std::string& menu_bytes() {
+  static const std::string menu =
+      "\x1b[2J\x1b[?25h\x1b[2J\x1b[0m\x1b[2J" + frame("36", 1, 1, 23, 39) +
+      "\x1b[4;37m\x1b[5;25H" + sjis("前立腺肥大・癌の入・退院ステージの診断法 ") +
+      "\x1b[37m\x1b[8;25H" + sjis("1  まえがき ") +
+      "\x1b[37m\x1b[10;25H" + sjis("2  前立腺肥大症か？，癌か？ の診断 ") +
+      "\x1b[37m\x1b[12;25H" + sjis("3  診断関連疾病の危険因子の知識 ") +
+      "\x1b[37m\x1b[15;25H" + sjis("4  終   了 ") +
+      "\x1b[33m\x1b[20;30H" + sjis("検索Ｎｏ．を入力して下さい。 ");
+  return menu;
+}
+
+TEST(MainMenuProgramTest, PipedStartWrongKeysThenEndOfInputIsByteExact) {
+  for (const char* wrong : {"x", "\r", "0", "5", " "}) {
+    auto run = run_piped(wrong);
+    EXPECT_EQ(run.out, menu_bytes() + "\a" + menu_bytes()) << int(wrong[0]);
+    EXPECT_TRUE(run.ending.exited);
+    EXPECT_EQ(run.ending.status, 0);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(MainMenuProgramTest, InterruptByteAndEndOfInputEndWithZeroAndNothingMore) {
+  for (const char* keys : {"", "\x03", "x\x03zzz"}) {
+    auto run = run_piped(keys);
+    EXPECT_TRUE(run.ending.exited);
+    EXPECT_EQ(run.ending.status, 0);
+    EXPECT_EQ(count(run.out, "\x1b[?25h"), keys[0] == 'x' ? 2u : 1u);
+    EXPECT_TRUE(run.out.ends_with(sjis("検索Ｎｏ．を入力して下さい。 "))) << keys;
+  }
+}
+
+TEST(MainMenuProgramTest, ClosedOutputIsAFailureNotAHang) {
+  // Closing the reading end of the output makes every write fail with EPIPE.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    int null_in = open("/dev/null", O_RDONLY);
+    dup2(null_in, 0);
+    char* argv[] = {const_cast<char*>(PC_PROGRAM), nullptr};
+    char* env[] = {const_cast<char*>("LANG=C"), nullptr};
+    execve(PC_PROGRAM, argv, env);
+    _exit(127);
+  }
+  close(fds[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+TEST(MainMenuTerminalTest, SingleKeysWithoutReturnAndTypeAheadKept) {
+  PtyProgram p;
+  // Typed before the menu is even drawn: neither key may be lost.
+  p.send("xy");
+  ASSERT_TRUE(p.wait_for("\a")) << p.output();
+  p.send("z");
+  const std::string prompt = sjis("検索Ｎｏ．を入力して下さい。 ");
+  auto shown = [&] { return count(p.output(), prompt); };
+  for (int i = 0; i < 200 && shown() < 4; ++i) p.wait_for("never", std::chrono::milliseconds(20));
+  EXPECT_EQ(shown(), 4u);
+  EXPECT_EQ(count(p.output(), "\a"), 3u);
+  // The terminal is in single-key mode while the program runs.
+  termios now = p.settings();
+  EXPECT_EQ(now.c_lflag & (ICANON | ECHO), 0u);
+  EXPECT_EQ(now.c_iflag & ICRNL, 0u);
+  p.send("\x03");
+  auto end = p.wait_exit();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.status, 0);
+  EXPECT_TRUE(testing_support::same_settings(p.settings(), p.settings_before()));
+}
+
+TEST(MainMenuTerminalTest, SignalsEndTheRunAndGiveTheTerminalBack) {
+  struct Case {
+    int sig;
+    bool exits_zero;  // else ends by that signal
+  } cases[] = {{SIGINT, true}, {SIGQUIT, true}, {SIGTERM, false}, {SIGHUP, false}};
+  for (const Case& c : cases) {
+    PtyProgram p;
+    ASSERT_TRUE(p.wait_for(sjis("検索Ｎｏ．を入力して下さい。 ")));
+    p.signal(c.sig);
+    auto end = p.wait_exit();
+    if (c.exits_zero) {
+      EXPECT_TRUE(end.exited) << c.sig;
+      EXPECT_EQ(end.status, 0) << c.sig;
+    } else {
+      EXPECT_EQ(end.signal, c.sig);
+    }
+    EXPECT_TRUE(testing_support::same_settings(p.settings(), p.settings_before())) << c.sig;
+  }
+}
+
+TEST(MainMenuTerminalTest, OutputEncodingFollowsTheLocale) {
+  {
+    PtyProgram p({"LANG=C.UTF-8", "TERM=xterm"});
+    EXPECT_TRUE(p.wait_for("前立腺肥大・癌の入・退院ステージの診断法")) << p.output();
+    EXPECT_TRUE(p.wait_for("＊－－"));
+    EXPECT_EQ(p.output().find("\x81\x99"), std::string::npos);
+  }
+  {
+    PtyProgram p({"LANG=C", "TERM=xterm"});
+    EXPECT_TRUE(p.wait_for(sjis("前立腺肥大・癌の入・退院ステージの診断法")));
+    // On a terminal the clear also homes the cursor.
+    EXPECT_TRUE(p.output().starts_with("\x1b[2J\x1b[H\x1b[?25h"));
+  }
+}
+
+}  // namespace
