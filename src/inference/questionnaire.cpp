@@ -1,16 +1,86 @@
 #include "dialogue/screens.hpp"
+#include "inference/catalogue.hpp"
 #include "inference/screens.hpp"
+#include "terminal/helpers.hpp"
+#include "texts/diagnosis_menu.hpp"
+#include "texts/prompts.hpp"
 
 namespace inference {
 
-// Placeholder until the consultation is built.
-Screen diagnosis_menu(terminal::Console& console, int) {
-  console.read_key_echo();
-  return {dialogue::main_menu};
+using terminal::Console;
+
+namespace {
+
+constexpr int kKeyStart = 'a';
+constexpr int kKeyKnowledge = 'b';
+constexpr int kKeyBack = 'z';
+constexpr int kKeyNo = '0';
+constexpr int kKeyYes = '1';
+constexpr int kKeyReturn = 13;
+
+}  // namespace
+
+Screen diagnosis_menu(Console& console, int) {
+  console.clear_screen();
+  // Every entry starts a fresh consultation, a repeat after a wrong key too.
+  console.set_counter(HYPERTROPHY_COUNTER, 0);
+  console.set_counter(CANCER_COUNTER, 0);
+  console.set_attribute(0);
+  // The block begins with CR LF and relies on the clear leaving the cursor home.
+  console.write_term(texts::DIAGNOSIS_MENU_TEXT);
+  console.new_line();
+  terminal::type_at(console, 32, {18, 20}, texts::MENU_PROMPT_1);
+  terminal::type_at(console, 33, {20, 20}, texts::MENU_PROMPT_2);
+  switch (console.read_key_echo()) {
+    case kKeyStart: return {ask_question, 1};
+    case kKeyKnowledge: return {dialogue::show_risk_knowledge};
+    case kKeyBack: return {dialogue::main_menu};
+    default:
+      console.beep();
+      return {diagnosis_menu};
+  }
 }
 
-Screen ask_question(terminal::Console&, int) { return {dialogue::main_menu}; }
-Screen show_verdict(terminal::Console&, int) { return {dialogue::main_menu}; }
-Screen learning_prompt(terminal::Console&, int) { return {dialogue::main_menu}; }
+void next_question_prompt(Console& console) {
+  console.beep();
+  console.clear_screen();
+  terminal::show_at(console, 33, {17, 45}, texts::NEXT_QUESTION_TEXT);
+  // Anything but Return is how a user gives up mid-consultation: the run ends
+  // quietly, leaving the prompt and the echoed key on screen.
+  if (console.read_key_echo() != kKeyReturn) console.halt(0);
+}
+
+void answer_prompt(Console& console) {
+  terminal::show_at(console, 36, {14, 10}, texts::ANSWER_LINE_1);
+  terminal::show_at(console, 36, {15, 10}, texts::ANSWER_LINE_2);
+}
+
+Screen ask_question(Console& console, int n) {
+  if (n < 1 || n > static_cast<int>(QUESTION_CATALOGUE.size())) return {dialogue::main_menu};
+  const QuestionSpec& q = QUESTION_CATALOGUE[static_cast<std::size_t>(n - 1)];
+
+  if (n == 1) {
+    console.beep();
+  } else {
+    next_question_prompt(console);
+  }
+  console.clear_screen();
+  for (const QuestionLine& line : q.lines()) terminal::type_at(console, q.attribute, line.pos, line.text);
+  answer_prompt(console);
+
+  int amount = 0;
+  switch (console.read_key_echo()) {
+    case kKeyNo: amount = q.amount_no; break;
+    case kKeyYes: amount = q.amount_yes; break;
+    default:
+      // Asked again from the start; nothing has been counted.
+      console.beep();
+      return {ask_question, n};
+  }
+  console.set_counter(q.counter, console.read_counter(q.counter) + amount);
+
+  if (n < static_cast<int>(QUESTION_CATALOGUE.size())) return {ask_question, n + 1};
+  return {show_verdict};
+}
 
 }  // namespace inference

@@ -15,4 +15,12 @@ Screen ask_question(terminal::Console& console, int n);
 Screen show_verdict(terminal::Console& console, int = 0);
 Screen learning_prompt(terminal::Console& console, int = 0);
 
+// Parts of the question screens. The prompt returns only on Return: any other
+// key is the user giving up, and ends the program with status 0.
+void next_question_prompt(terminal::Console& console);
+void answer_prompt(terminal::Console& console);
+
+// The left half of the verdict screen below the scores.
+void show_explanation(terminal::Console& console);
+
 }  // namespace inference

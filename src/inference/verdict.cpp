@@ -1,0 +1,68 @@
+#include "dialogue/screens.hpp"
+#include "inference/catalogue.hpp"
+#include "inference/index_graphs.hpp"
+#include "inference/screens.hpp"
+#include "terminal/helpers.hpp"
+#include "texts/verdict.hpp"
+
+namespace inference {
+
+using terminal::Console;
+
+namespace {
+
+// Every answer adds at least 1, so a complete run leaves each counter at least
+// at the number of questions on its side; the score is what lies above that.
+constexpr int kHypertrophyQuestions = 11;
+constexpr int kCancerQuestions = 9;
+
+constexpr int kKeyLearn = 't';
+constexpr int kKeyMenu = 'w';
+
+}  // namespace
+
+Screen show_verdict(Console& console, int) {
+  console.clear_screen();
+  console.put_byte(7);
+  const int hypertrophy_score = console.read_counter(HYPERTROPHY_COUNTER) - kHypertrophyQuestions;
+  const int cancer_score = console.read_counter(CANCER_COUNTER) - kCancerQuestions;
+
+  // No attribute is reset until the learning prompt: the title's underline
+  // and the last star's blink carry on into what follows, as designed.
+  terminal::show_at(console, {4, 37}, {1, 2}, texts::VERDICT_TITLE);
+  terminal::show_at(console, 37, {3, 10}, texts::HYPERTROPHY_LABEL);
+  console.write_term(hypertrophy_score);
+  terminal::show_at(console, 37, {4, 10}, texts::CANCER_LABEL);
+  console.write_term(cancer_score);
+  draw_index_graphs(console, hypertrophy_score, cancer_score);
+  show_explanation(console);
+  return {learning_prompt};
+}
+
+void show_explanation(Console& console) {
+  terminal::show_at(console, 32, {6, 1}, texts::EXPLANATION_1);
+  terminal::show_at(console, 32, {7, 1}, texts::EXPLANATION_2);
+  terminal::show_at(console, 33, {8, 1}, texts::EXPLANATION_3);
+  terminal::show_at(console, 33, {9, 1}, texts::EXPLANATION_4);
+  terminal::show_at(console, 37, {11, 1}, texts::EXPLANATION_5);
+  terminal::show_at(console, 37, {12, 1}, texts::EXPLANATION_6);
+  terminal::show_at(console, 37, {13, 1}, texts::EXPLANATION_7);
+  terminal::show_at(console, 37, {14, 1}, texts::EXPLANATION_8);
+  terminal::show_at(console, 37, {15, 1}, texts::EXPLANATION_9);
+  terminal::show_at(console, 37, {16, 1}, texts::EXPLANATION_10);
+  terminal::show_at(console, 37, {17, 1}, texts::EXPLANATION_11);
+}
+
+Screen learning_prompt(Console& console, int) {
+  terminal::show_at(console, 0, {24, 5}, texts::LEARNING_PROMPT);
+  switch (console.read_key_silent()) {
+    case kKeyLearn: return {dialogue::show_risk_knowledge};
+    case kKeyMenu: return {dialogue::main_menu};
+    default:
+      // Only the prompt is written again; the verdict stays as drawn.
+      console.beep();
+      return {learning_prompt};
+  }
+}
+
+}  // namespace inference
