@@ -3,7 +3,6 @@
 // wide as its bytes.
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cwchar>
 #include <locale.h>
 #include <map>
@@ -57,6 +56,7 @@ std::size_t trailing_spaces(std::string_view s) {
 // which counts ambiguous-width characters as one column.
 int utf8_columns(std::string_view sjis_char) {
   static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  if (utf8 == nullptr) return -3;  // no C.UTF-8 here: fail rather than guess
   terminal::SjisToUtf8 converter;
   std::string u;
   converter.convert(sjis_char, u);
