@@ -12,10 +12,15 @@
 #include <vector>
 
 #include "terminal/sjis_utf8.hpp"
+#include "texts/diagnosis_menu.hpp"
 #include "texts/farewell.hpp"
 #include "texts/knowledge.hpp"
 #include "texts/main_menu.hpp"
+#include "texts/panel.hpp"
 #include "texts/preface.hpp"
+#include "texts/prompts.hpp"
+#include "texts/questions.hpp"
+#include "texts/verdict.hpp"
 
 namespace {
 
@@ -102,6 +107,12 @@ const std::map<std::string_view, Layout> kLayout = {
 
 const Group kGroups[] = {texts::main_menu_texts, texts::preface_texts, texts::farewell_texts,
                          texts::knowledge_texts};
+// The consultation's texts are given, not written by us; their lengths are
+// checked as they are compiled, and their widths here with the rest.
+const Group kAllGroups[] = {texts::main_menu_texts,      texts::preface_texts, texts::farewell_texts,
+                            texts::knowledge_texts,      texts::diagnosis_menu_texts,
+                            texts::questions_texts,      texts::prompts_texts, texts::verdict_texts,
+                            texts::panel_texts};
 
 TEST(TextsTest, EveryTextHasItsLengthAndSpacing) {
   std::size_t seen = 0;
@@ -119,7 +130,7 @@ TEST(TextsTest, EveryTextHasItsLengthAndSpacing) {
 }
 
 TEST(TextsTest, EveryCharacterIsWholeAndAsWideOnAUtf8TerminalAsItsBytes) {
-  for (Group g : kGroups) {
+  for (Group g : kAllGroups) {
     for (const texts::Entry& e : g) {
       const auto chars = characters(e.bytes);
       ASSERT_FALSE(chars.empty()) << e.name << " is not whole Shift-JIS";
