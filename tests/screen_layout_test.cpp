@@ -65,6 +65,8 @@ TEST(ScreenLayoutTest, CheckerReportsWhatIsWrong) {
   EXPECT_FALSE(testing_support::shows(s, {2, 4, "ＡＢc"}));
   EXPECT_FALSE(testing_support::shows(s, {2, 3, "ＡＢc", {.fg = kWhite}}));
   EXPECT_FALSE(testing_support::shows(s, {2, 3, "ＡＢc", {.underline = false}}));
+  EXPECT_TRUE(testing_support::looks(s, 2, 3, 7, {.fg = kYellow, .underline = true}));
+  EXPECT_FALSE(testing_support::looks(s, 2, 3, 8, {.underline = true}));
   EXPECT_TRUE(blank(s, 2, 1, 2));
   EXPECT_FALSE(blank(s, 2, 1, 3));
   EXPECT_FALSE(shows_frame(s, StarFrame{{1, 1}, 3, 3}));

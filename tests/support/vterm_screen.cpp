@@ -188,6 +188,16 @@ void expect_shows(const VtermScreen& s, std::initializer_list<TextAt> table) {
   for (const TextAt& t : table) EXPECT_TRUE(shows(s, t));
 }
 
+::testing::AssertionResult looks(const VtermScreen& s, int row, int first, int last, const Look& look) {
+  for (int col = first; col <= last; ++col) {
+    const CellLook l = s.look(row, col);
+    if (!l.right_half && !matches(l, look))
+      return ::testing::AssertionFailure() << "row " << row << " column " << col << " looks" << describe(l)
+                                           << ", expected" << describe(look);
+  }
+  return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult blank(const VtermScreen& s, int row, int first, int last) {
   const std::string got = s.text(row, first, last);
   if (got.find_first_not_of(' ') != std::string::npos)

@@ -94,6 +94,10 @@ struct TextAt {
 ::testing::AssertionResult shows(const VtermScreen& s, const TextAt& t);
 void expect_shows(const VtermScreen& s, std::initializer_list<TextAt> table);
 
+// Every cell of columns first..last of a row looks like look, whatever it
+// shows: for attributes that carry on over texts checked elsewhere.
+::testing::AssertionResult looks(const VtermScreen& s, int row, int first, int last, const Look& look);
+
 // Columns first..last of a row are blank.
 ::testing::AssertionResult blank(const VtermScreen& s, int row, int first, int last);
 
