@@ -101,7 +101,7 @@ PipedRun run_piped(std::string_view keys, const std::vector<std::string>& env) {
   return run;
 }
 
-PtyProgram::PtyProgram(const std::vector<std::string>& env) {
+PtyProgram::PtyProgram(const std::vector<std::string>& env, bool controlling_terminal) {
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
@@ -110,7 +110,7 @@ PtyProgram::PtyProgram(const std::vector<std::string>& env) {
   pid_ = fork();
   if (pid_ == 0) {
     setsid();
-    ioctl(slave_, TIOCSCTTY, 0);
+    if (controlling_terminal) ioctl(slave_, TIOCSCTTY, 0);
     dup2(slave_, 0);
     dup2(slave_, 1);
     dup2(slave_, 2);
@@ -126,8 +126,13 @@ PtyProgram::~PtyProgram() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
-  close(master_);
+  if (master_ >= 0) close(master_);
   close(slave_);
+}
+
+void PtyProgram::hang_up() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
 }
 
 void PtyProgram::send(std::string_view keys) {
@@ -142,6 +147,10 @@ void PtyProgram::send(std::string_view keys) {
 }
 
 void PtyProgram::drain(std::chrono::milliseconds wait) {
+  if (master_ < 0) {
+    poll(nullptr, 0, static_cast<int>(wait.count()));
+    return;
+  }
   pollfd pfd{master_, POLLIN, 0};
   if (poll(&pfd, 1, static_cast<int>(wait.count())) <= 0) return;
   char buf[65536];
@@ -188,6 +197,157 @@ termios PtyProgram::settings() const {
 bool same_settings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+}  // namespace testing_support
+
+namespace testing_support {
+
+namespace {
+
+// The shell's side of the master: everything read so far.
+class MasterReader {
+ public:
+  explicit MasterReader(int fd) : fd_(fd) {}
+  // Reads until pred holds on the output; false on timeout.
+  template <class Pred>
+  bool until(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!pred(out_)) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      pollfd pfd{fd_, POLLIN, 0};
+      if (poll(&pfd, 1, 20) <= 0) continue;
+      char buf[65536];
+      const ssize_t n = read(fd_, buf, sizeof buf);
+      if (n > 0) out_.append(buf, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  const std::string& out() const { return out_; }
+
+ private:
+  int fd_;
+  std::string out_;
+};
+
+std::size_t occurrences(std::string_view hay, std::string_view needle) {
+  std::size_t n = 0;
+  for (std::size_t at = hay.find(needle); at != std::string_view::npos; at = hay.find(needle, at + needle.size())) ++n;
+  return n;
+}
+
+bool in_single_key_mode(int fd) {
+  termios t{};
+  return tcgetattr(fd, &t) == 0 && (t.c_lflag & (ICANON | ECHO)) == 0;
+}
+
+// Waits for a state change of the job, WUNTRACED included; false on timeout.
+bool wait_job(pid_t pid, int& status, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const pid_t r = waitpid(pid, &status, WNOHANG | WUNTRACED);
+    if (r == pid) return true;
+    if (r < 0 || std::chrono::steady_clock::now() >= deadline) return false;
+    usleep(5000);
+  }
+}
+
+JobRun shell(int master, int slave, std::string_view prompt, std::vector<std::string> env) {
+  JobRun run;
+  setsid();
+  ioctl(slave, TIOCSCTTY, 0);
+  // A shell takes the terminal back from a stopped job; that must not stop it.
+  signal(SIGTTOU, SIG_IGN);
+  termios before{};
+  tcgetattr(slave, &before);
+
+  const pid_t job = fork();
+  if (job == 0) {
+    setpgid(0, 0);
+    tcsetpgrp(slave, getpid());  // before exec, so the program starts in the foreground
+    signal(SIGTTOU, SIG_DFL);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dup2(slave, 2);
+    close(master);
+    if (slave > 2) close(slave);
+    exec_program(std::move(env));
+  }
+  setpgid(job, job);
+  tcsetpgrp(slave, job);
+
+  MasterReader reader(master);
+  auto shown = [&](std::size_t n) { return [&, n](const std::string& o) { return occurrences(o, prompt) >= n; }; };
+  int status = 0;
+  run.started = reader.until(shown(1));
+  run.single_key_mode = in_single_key_mode(slave);
+
+  // The suspend character, as typed.
+  const char suspend = static_cast<char>(before.c_cc[VSUSP]);
+  [[maybe_unused]] ssize_t w = write(master, &suspend, 1);
+  run.stopped = wait_job(job, status, std::chrono::seconds(5)) && WIFSTOPPED(status);
+  tcsetpgrp(slave, getpgrp());
+  termios stopped{};
+  tcgetattr(slave, &stopped);
+  run.settings_given_back = run.stopped && same_settings(stopped, before);
+
+  // Resume in the foreground, as fg does.
+  tcsetpgrp(slave, job);
+  kill(-job, SIGCONT);
+  for (int i = 0; i < 200 && !in_single_key_mode(slave); ++i) usleep(10000);
+  run.single_key_again = in_single_key_mode(slave);
+
+  const std::size_t prompts = occurrences(reader.out(), prompt), bells = occurrences(reader.out(), "\a");
+  w = write(master, "x", 1);
+  run.answers_after_resume = reader.until([&](const std::string& o) {
+    return occurrences(o, prompt) > prompts && occurrences(o, "\a") > bells;
+  });
+
+  w = write(master, "\x03", 1);
+  rusage usage{};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (waitpid(job, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) {
+    reader.until([](const std::string&) { return false; }, std::chrono::milliseconds(10));
+  }
+  getrusage(RUSAGE_CHILDREN, &usage);
+  run.ending = ending_of(status, usage);
+  if (!WIFEXITED(status) && !WIFSIGNALED(status)) {
+    kill(-job, SIGKILL);
+    waitpid(job, nullptr, 0);
+    run.ending = Ending{};
+  }
+  termios after{};
+  tcgetattr(slave, &after);
+  run.settings_at_end = same_settings(after, before);
+  return run;
+}
+
+}  // namespace
+
+JobRun run_stopped_and_resumed(std::string_view prompt, const std::vector<std::string>& env) {
+  int master = -1, slave = -1;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+  int report[2];
+  if (pipe(report) != 0) throw std::runtime_error("pipe failed");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(report[0]);
+    const JobRun run = shell(master, slave, prompt, env);
+    [[maybe_unused]] ssize_t w = write(report[1], &run, sizeof run);
+    _exit(0);
+  }
+  close(report[1]);
+  JobRun run;
+  const ssize_t n = read(report[0], &run, sizeof run);
+  close(report[0]);
+  waitpid(pid, nullptr, 0);
+  close(master);
+  close(slave);
+  if (n != static_cast<ssize_t>(sizeof run)) throw std::runtime_error("the job shell gave no report");
+  return run;
 }
 
 }  // namespace testing_support

@@ -31,10 +31,12 @@ struct PipedRun {
 PipedRun run_piped(std::string_view keys, const std::vector<std::string>& env = {"LANG=C"});
 
 // The program on the slave side of a fresh pseudo-terminal, as session leader
-// with the terminal as its controlling terminal.
+// with the terminal as its controlling terminal (or, when asked, with none:
+// then a hang-up is only the end of its input, not a SIGHUP).
 class PtyProgram {
  public:
-  explicit PtyProgram(const std::vector<std::string>& env = {"LANG=C", "TERM=xterm"});
+  explicit PtyProgram(const std::vector<std::string>& env = {"LANG=C", "TERM=xterm"},
+                      bool controlling_terminal = true);
   ~PtyProgram();
   PtyProgram(const PtyProgram&) = delete;
   PtyProgram& operator=(const PtyProgram&) = delete;
@@ -45,6 +47,9 @@ class PtyProgram {
   // Reads output until the child ends; returns how it ended.
   Ending wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
   void signal(int sig);
+  // Closes the master side: the terminal hangs up. Output cannot be read
+  // after this, nor the settings.
+  void hang_up();
 
   const std::string& output() const { return out_; }
   // The terminal's settings now, and as they were before the program started.
@@ -66,5 +71,23 @@ class PtyProgram {
 
 // True when the settings a user would notice are the same.
 bool same_settings(const termios& a, const termios& b);
+
+// The program run as a shell runs a job on an 80x25 pseudo-terminal: a
+// session leader forks it into its own process group and makes that the
+// foreground group, then stops it with the suspend character, takes the
+// terminal back, resumes it in the foreground, tries a wrong key and ends it
+// with Ctrl-C. (A stop sent to an orphaned process group would be discarded,
+// hence the session leader.) prompt is what the program shows when it waits.
+struct JobRun {
+  bool started = false;           // prompt shown
+  bool single_key_mode = false;   // while running
+  bool stopped = false;           // by the suspend character
+  bool settings_given_back = false;  // while stopped: as before the start
+  bool single_key_again = false;  // after the resume
+  bool answers_after_resume = false;  // a wrong key gave a bell and the prompt again
+  Ending ending;
+  bool settings_at_end = false;   // as before the start
+};
+JobRun run_stopped_and_resumed(std::string_view prompt, const std::vector<std::string>& env = {"LANG=C", "TERM=xterm"});
 
 }  // namespace testing_support
