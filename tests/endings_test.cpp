@@ -91,14 +91,15 @@ TEST(EndingsTest, GivingUpAtTheNextQuestionPrompt) {
   PtyProgram p;
   ASSERT_TRUE(p.wait_for(menu_prompt()));
   p.send("2");
-  if (!p.wait_for(sjis("前立腺肥大症・前立腺癌の二者択一推論の診断"), std::chrono::seconds(2)))
-    GTEST_SKIP() << "no diagnosis menu in this build";
+  ASSERT_TRUE(p.wait_for(sjis("前立腺肥大症・前立腺癌の二者択一推論の診断")));
   p.send("a0");
   ASSERT_TRUE(p.wait_for(sjis("次の質問．ﾘﾀｰﾝ･ｷｰ入力 "), std::chrono::seconds(30)));
   p.send("x");
   const auto end = p.wait_exit();
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(end.status, 0);
+  // The echoed key is the last thing written.
+  EXPECT_TRUE(p.output().ends_with(sjis("次の質問．ﾘﾀｰﾝ･ｷｰ入力 ") + "x"));
   EXPECT_TRUE(same_settings(p.settings(), p.settings_before()));
 }
 
