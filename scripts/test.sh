@@ -9,7 +9,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
-for pkg in cmake g++ make libgtest-dev libgmock-dev libvterm-dev clang libclang-rt-14-dev locales; do
+for pkg in cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev clang libclang-rt-14-dev; do
   have_pkg "$pkg" || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -23,12 +23,27 @@ if [ ${#need[@]} -gt 0 ]; then
   fi
 fi
 
+passed=0
+failed=0
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 for preset in release sanitize; do
   echo "== $preset build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   echo "== $preset tests"
-  ctest --preset "$preset" -j "$jobs"
+  status=0
+  ctest --preset "$preset" -j "$jobs" 2>&1 | tee "$log" || status=$?
+  summary=$(grep -E '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
+  total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")
+  bad=$(sed -E 's/.* ([0-9]+) tests failed.*/\1/' <<<"$summary")
+  if [ -z "$summary" ] || [ "$total" -eq 0 ]; then
+    echo "no tests ran in the $preset build" >&2
+    exit 1
+  fi
+  passed=$((passed + total - bad))
+  failed=$((failed + bad))
+  [ "$status" -eq 0 ] || { echo "tests: $passed passed, $failed failed"; exit "$status"; }
 done
 
 if [ -f fuzz/CMakeLists.txt ]; then
@@ -37,3 +52,5 @@ if [ -f fuzz/CMakeLists.txt ]; then
   cmake --build --preset fuzz -j "$jobs"
   bash fuzz/run.sh build/fuzz "${FUZZ_SECONDS:-60}"
 fi
+
+echo "tests: $passed passed, $failed failed"
