@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "support/expected_bytes.hpp"
 #include "support/program.hpp"
 #include "support/sjis.hpp"
 #include "texts/farewell.hpp"
@@ -13,22 +14,10 @@
 namespace {
 
 using testing_support::count;
+using testing_support::frame_bytes;
 using testing_support::PtyProgram;
 using testing_support::run_piped;
 using testing_support::sjis;
-
-std::string frame(const std::string& sgr, int row, int col, int h, int w) {
-  const std::string star = "\x81\x99", hp = "\x86\xa2", vp = "\x86\xa4", dl = "\x1b[B\x1b[2D";
-  std::string s = "\x1b[" + sgr + "m\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H" + star;
-  for (int i = 0; i < w - 2; ++i) s += hp;
-  s += star + dl;
-  for (int i = 0; i < h - 2; ++i) s += vp + dl;
-  s += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col) + "H";
-  for (int i = 0; i < h - 2; ++i) s += vp + dl;
-  s += star;
-  for (int i = 0; i < w - 2; ++i) s += hp;
-  return s + star;
-}
 
 // A typed text through a pipe: no pauses, and an odd last byte left out.
 std::string typed(const std::string& sgr, int row, int col, std::string_view text) {
@@ -45,7 +34,7 @@ const std::string kKnowledgePrompt = "\x1b[0m\x1b[23;10H" + sjis("ＭＥＮＵ�
 TEST(FarewellProgramTest, KeyFourDrawsTheFarewellAndExitsWithZero) {
   auto run = run_piped("4");
   const std::string expected =
-      "\x1b[2J\a" + frame("0", 5, 5, 12, 28) + "\x1b[?7h" +
+      "\x1b[2J\a" + frame_bytes("0", 5, 5, 12, 28) + "\x1b[?7h" +
       typed("36", 7, 10, texts::FAREWELL_LINE_7) + typed("36", 8, 10, texts::FAREWELL_LINE_8) +
       typed("36", 9, 10, texts::FAREWELL_LINE_9) + typed("36", 10, 10, texts::FAREWELL_LINE_10) +
       typed("36", 11, 10, texts::FAREWELL_LINE_11) + typed("37", 13, 10, texts::FAREWELL_LINE_13) +
@@ -66,7 +55,7 @@ TEST(PrefaceProgramTest, WrongKeyRedrawsThePrefaceAndReturnGoesBackToTheMenu) {
   EXPECT_EQ(count(run.out, kMenuPrompt), 2u);
   // The wrong key is echoed, then the preface starts over; Return leads
   // straight into the menu.
-  EXPECT_NE(run.out.find(kReturnLine + "x\x1b[2J" + frame("36", 1, 1, 23, 39) + "\a"), std::string::npos);
+  EXPECT_NE(run.out.find(kReturnLine + "x\x1b[2J" + frame_bytes("36", 1, 1, 23, 39) + "\a"), std::string::npos);
   EXPECT_NE(run.out.find(kReturnLine + "\r" + kMenuStart), std::string::npos);
   EXPECT_TRUE(run.out.ends_with(kMenuPrompt));
   EXPECT_TRUE(run.ending.exited);

@@ -5,32 +5,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/expected_bytes.hpp"
 #include "support/program.hpp"
 #include "support/sjis.hpp"
 
 namespace {
 
 using testing_support::count;
+using testing_support::frame_bytes;
 using testing_support::PtyProgram;
 using testing_support::run_piped;
 using testing_support::sjis;
 
-std::string frame(const std::string& sgr, int row, int col, int h, int w) {
-  const std::string star = "\x81\x99", hp = "\x86\xa2", vp = "\x86\xa4", dl = "\x1b[B\x1b[2D";
-  std::string s = "\x1b[" + sgr + "m\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H" + star;
-  for (int i = 0; i < w - 2; ++i) s += hp;
-  s += star + dl;
-  for (int i = 0; i < h - 2; ++i) s += vp + dl;
-  s += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col) + "H";
-  for (int i = 0; i < h - 2; ++i) s += vp + dl;
-  s += star;
-  for (int i = 0; i < w - 2; ++i) s += hp;
-  return s + star;
-}
-
 const std::string& menu_bytes() {
   static const std::string menu =
-      "\x1b[2J\x1b[?25h\x1b[2J\x1b[0m\x1b[2J" + frame("36", 1, 1, 23, 39) +
+      "\x1b[2J\x1b[?25h\x1b[2J\x1b[0m\x1b[2J" + frame_bytes("36", 1, 1, 23, 39) +
       "\x1b[4;37m\x1b[5;25H" + sjis("前立腺肥大・癌の入・退院ステージの診断法 ") +
       "\x1b[37m\x1b[8;25H" + sjis("1  まえがき ") +
       "\x1b[37m\x1b[10;25H" + sjis("2  前立腺肥大症か？，癌か？ の診断 ") +

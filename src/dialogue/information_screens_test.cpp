@@ -24,13 +24,7 @@ using terminal::ScreenPos;
 using terminal::ScriptInput;
 using terminal::SjisText;
 
-struct Session {
-  explicit Session(std::string_view keys) : in(keys) {}
-  MemoryOutput out;
-  ScriptInput in;
-  CountingPause pause{&out};
-  Console console{out, in, pause};
-};
+using Session = terminal::MemoryConsole;
 
 // The bytes the helpers give for one call, pauses marked the same way; the
 // helpers' own bytes are checked beside them.

@@ -15,18 +15,10 @@ namespace inference {
 namespace {
 
 using terminal::Console;
-using terminal::CountingPause;
-using terminal::MemoryOutput;
 using terminal::ScriptInput;
 
 // Pauses show as "|" in the byte stream.
-struct Fixture {
-  explicit Fixture(std::string_view keys) : in(keys) {}
-  MemoryOutput out;
-  ScriptInput in;
-  CountingPause pause{&out};
-  Console console{out, in, pause};
-};
+using Fixture = terminal::MemoryConsole;
 
 // What type_at writes for a text, pauses marked: pairs of bytes, the odd last
 // byte left out.

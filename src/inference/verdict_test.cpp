@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dialogue/screens.hpp"
+#include "support/expected_bytes.hpp"
 #include "inference/catalogue.hpp"
 #include "inference/index_graphs.hpp"
 #include "inference/screens.hpp"
@@ -13,35 +14,11 @@
 namespace inference {
 namespace {
 
-using terminal::Console;
-using terminal::CountingPause;
-using terminal::MemoryOutput;
-using terminal::ScriptInput;
 
-struct Fixture {
-  explicit Fixture(std::string_view keys = "") : in(keys) {}
-  MemoryOutput out;
-  ScriptInput in;
-  CountingPause pause{&out};
-  Console console{out, in, pause};
-};
+using Fixture = terminal::MemoryConsole;
 
-std::string at(const std::string& sgr, int row, int col) {
-  return "\x1b[" + sgr + "m\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
-}
-
-std::string frame(const std::string& sgr, int row, int col, int h, int w) {
-  const std::string star = "\x81\x99", hp = "\x86\xa2", vp = "\x86\xa4", dl = "\x1b[B\x1b[2D";
-  std::string s = at(sgr, row, col) + star;
-  for (int i = 0; i < w - 2; ++i) s += hp;
-  s += star + dl;
-  for (int i = 0; i < h - 2; ++i) s += vp + dl;
-  s += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col) + "H";
-  for (int i = 0; i < h - 2; ++i) s += vp + dl;
-  s += star;
-  for (int i = 0; i < w - 2; ++i) s += hp;
-  return s + star;
-}
+using testing_support::at_bytes;
+using testing_support::frame_bytes;
 
 std::string scale(int row) {
   std::string s = "\x1b[37m";
@@ -57,7 +34,7 @@ std::string stars(int length) {
   return s;
 }
 
-const std::string kPrompt = at("0", 24, 5) + std::string(texts::LEARNING_PROMPT);
+const std::string kPrompt = at_bytes("0", 24, 5) + std::string(texts::LEARNING_PROMPT);
 
 TEST(IndexBarTest, EveryStarHasItsOwnSettingAndAnEmptyBarOnlyMoves) {
   struct Case {
@@ -79,8 +56,8 @@ TEST(IndexBarTest, EveryStarHasItsOwnSettingAndAnEmptyBarOnlyMoves) {
 TEST(IndexGraphsTest, BothScoresZeroSendNoBlinkAndEndOnTheScaleColour) {
   Fixture f;
   draw_index_graphs(f.console, 0, 0);
-  const std::string expected = frame("33", 1, 38, 16, 16) + at("32", 2, 40) + std::string(texts::HYPERTROPHY_TITLE) +
-                               "0.0 % " + scale(4) + "\x1b[4;41H" + at("33", 9, 40) +
+  const std::string expected = frame_bytes("33", 1, 38, 16, 16) + at_bytes("32", 2, 40) + std::string(texts::HYPERTROPHY_TITLE) +
+                               "0.0 % " + scale(4) + "\x1b[4;41H" + at_bytes("33", 9, 40) +
                                std::string(texts::CANCER_TITLE) + "0.0 % " + scale(10) + "\x1b[11;41H";
   EXPECT_EQ(f.out.bytes(), expected);
 }
@@ -104,16 +81,16 @@ TEST(VerdictScreenTest, MidScoresAreByteExactWithAttributesAccumulating) {
       {"37", 13, texts::EXPLANATION_7},  {"37", 14, texts::EXPLANATION_8},  {"37", 15, texts::EXPLANATION_9},
       {"37", 16, texts::EXPLANATION_10}, {"37", 17, texts::EXPLANATION_11},
   };
-  std::string expected = "\x1b[2J\a" + at("4;37", 1, 2) + std::string(texts::VERDICT_TITLE) + at("37", 3, 10) +
-                         std::string(texts::HYPERTROPHY_LABEL) + "5" + at("37", 4, 10) +
-                         std::string(texts::CANCER_LABEL) + "5" + frame("33", 1, 38, 16, 16) + at("32", 2, 40) +
+  std::string expected = "\x1b[2J\a" + at_bytes("4;37", 1, 2) + std::string(texts::VERDICT_TITLE) + at_bytes("37", 3, 10) +
+                         std::string(texts::HYPERTROPHY_LABEL) + "5" + at_bytes("37", 4, 10) +
+                         std::string(texts::CANCER_LABEL) + "5" + frame_bytes("33", 1, 38, 16, 16) + at_bytes("32", 2, 40) +
                          std::string(texts::HYPERTROPHY_TITLE) + "46.0 % " + scale(4) + "\x1b[4;41H" + stars(9) +
-                         at("33", 9, 40) + std::string(texts::CANCER_TITLE) + "56.0 % " + scale(10) +
+                         at_bytes("33", 9, 40) + std::string(texts::CANCER_TITLE) + "56.0 % " + scale(10) +
                          "\x1b[11;41H" + stars(11);
   for (const Line& l : explanation) {
     // Nothing wider than 36 columns: column 37 keeps the panel clear.
     EXPECT_LE(l.text.size(), 36u) << l.row;
-    expected += at(l.sgr, l.row, 1) + std::string(l.text);
+    expected += at_bytes(l.sgr, l.row, 1) + std::string(l.text);
   }
   EXPECT_EQ(f.out.bytes(), expected);
   EXPECT_EQ(f.pause.pauses(), 0);

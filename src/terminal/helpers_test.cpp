@@ -10,12 +10,7 @@ namespace terminal {
 namespace {
 
 // Pauses show as "|" in the byte stream, so a test sees where each one fell.
-struct Fixture {
-  MemoryOutput out;
-  ScriptInput in{""};
-  CountingPause pause{&out};
-  Console console{out, in, pause};
-};
+using Fixture = MemoryConsole;
 
 TEST(TypeAtTest, WritesPairsWithAPauseAfterEachAndDropsAnOddLastByte) {
   struct Case {

@@ -68,4 +68,14 @@ class NoPause : public Pause {
   void pause_ticks(int) override {}
 };
 
+// A console over memory: a key script in, bytes out, each pause marked "|"
+// in the bytes.
+struct MemoryConsole {
+  explicit MemoryConsole(std::string_view keys = "") : in(keys) {}
+  MemoryOutput out;
+  ScriptInput in;
+  CountingPause pause{&out};
+  Console console{out, in, pause};
+};
+
 }  // namespace terminal
