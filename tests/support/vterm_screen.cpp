@@ -251,4 +251,19 @@ MemoryRun run_in_memory(std::string_view keys) {
 
 void show_run(VtermScreen& s, std::string_view keys) { s.feed(run_in_memory(keys).utf8); }
 
+void show_run_before_last_clear(VtermScreen& s, std::string_view keys) {
+  const std::string out = run_in_memory(keys).utf8;
+  const std::size_t last = out.rfind("\x1b[2J");
+  s.feed(std::string_view(out).substr(0, last == std::string::npos ? out.size() : last));
+}
+
+std::string utf8_of(std::string_view sjis) {
+  terminal::SjisToUtf8 converter;
+  std::string out;
+  converter.convert(sjis, out);
+  return out;
+}
+
+std::string typed_utf8_of(std::string_view sjis) { return utf8_of(sjis.substr(0, sjis.size() / 2 * 2)); }
+
 }  // namespace testing_support

@@ -124,4 +124,13 @@ MemoryRun run_in_memory(std::string_view keys);
 // The screen after keys, drawn from a fresh terminal.
 void show_run(VtermScreen& s, std::string_view keys);
 
+// The screen as it stood just before the last clear of a run: a screen whose
+// key hands control on at once, with that key's echo still in place.
+void show_run_before_last_clear(VtermScreen& s, std::string_view keys);
+
+// A Shift-JIS text of the program as a UTF-8 terminal shows it.
+std::string utf8_of(std::string_view sjis);
+// The same text as typed in pairs of bytes: an odd last byte is never written.
+std::string typed_utf8_of(std::string_view sjis);
+
 }  // namespace testing_support
