@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   terminal::ScriptInput in(keys);
   terminal::NoPause no_pause;
   terminal::Console console(out, in, no_pause);
-  const int status = terminal::run_until_halt(
-      console, [](terminal::Console& c) { dialogue::run_screens(c, dialogue::kFirstScreen); });
+  const int status = terminal::run_until_halt(console, dialogue::run_dialogue);
   if (status != 0) {
     std::fprintf(stderr, "run ended with status %d\n", status);
     std::abort();

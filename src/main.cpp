@@ -3,6 +3,5 @@
 #include "terminal/process.hpp"
 
 int main() {
-  return terminal::run_on_process_terminal(
-      [](terminal::Console& console) { dialogue::run_screens(console, dialogue::kFirstScreen); });
+  return terminal::run_on_process_terminal(dialogue::run_dialogue);
 }

@@ -20,7 +20,7 @@ TEST(ConsoleStreamTest, AcceptsWhatTheConsoleWrites) {
   terminal::ScriptInput in("x1\r7");
   terminal::NoPause pause;
   terminal::Console console(out, in, pause);
-  terminal::run_until_halt(console, [](terminal::Console& c) { dialogue::run_screens(c, dialogue::kFirstScreen); });
+  terminal::run_until_halt(console, dialogue::run_dialogue);
   ASSERT_FALSE(out.bytes().empty());
   EXPECT_TRUE(check_console_stream(out.bytes(), kEscapeTexts).ok);
 

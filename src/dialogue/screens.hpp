@@ -20,4 +20,7 @@ Screen show_risk_knowledge(terminal::Console& console, int = 0);
 // Where a run begins.
 inline constexpr Screen kFirstScreen{main_menu};
 
+// The whole dialogue, from the main menu until a screen halts the console.
+[[noreturn]] inline void run_dialogue(terminal::Console& console) { run_screens(console, kFirstScreen); }
+
 }  // namespace dialogue

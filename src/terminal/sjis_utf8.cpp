@@ -2,12 +2,12 @@
 
 #include <stdexcept>
 
+#include "terminal/sjis.hpp"
+
 namespace terminal {
 
 namespace {
 
-bool is_lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool is_trail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 bool is_katakana(unsigned char b) { return b >= 0xA1 && b <= 0xDF; }
 
 // Private-use code points (CP932's user-defined area) have no agreed width.
@@ -45,7 +45,7 @@ void SjisToUtf8::convert(std::string_view bytes, std::string& out) {
     if (lead_ != 0) {
       const unsigned char lead = lead_;
       lead_ = 0;
-      if (is_trail(b)) {
+      if (is_sjis_trail(b)) {
         const unsigned code = (lead << 8) | b;
         if (code == 0x8199) {
           out += kCorner;
@@ -64,7 +64,7 @@ void SjisToUtf8::convert(std::string_view bytes, std::string& out) {
     }
     if (b < 0x80) {
       out += c;
-    } else if (is_lead(b)) {
+    } else if (is_sjis_lead(b)) {
       lead_ = b;
     } else if (is_katakana(b)) {
       convert_char(&c, 1, out);

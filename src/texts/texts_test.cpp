@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "terminal/sjis.hpp"
 #include "terminal/sjis_utf8.hpp"
 #include "texts/diagnosis_menu.hpp"
 #include "texts/farewell.hpp"
@@ -26,19 +27,16 @@ namespace {
 
 using Group = std::span<const texts::Entry>;
 
-bool is_lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool is_trail(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
-bool is_single(unsigned char b) { return b <= 0x7F || (b >= 0xA1 && b <= 0xDF); }
-
 // Splits into whole characters; an empty result marks a broken sequence.
 std::vector<std::string_view> characters(std::string_view s) {
   std::vector<std::string_view> out;
   for (std::size_t i = 0; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
-    if (is_single(b)) {
+    if (terminal::is_sjis_single(b)) {
       out.push_back(s.substr(i, 1));
       ++i;
-    } else if (is_lead(b) && i + 1 < s.size() && is_trail(static_cast<unsigned char>(s[i + 1]))) {
+    } else if (terminal::is_sjis_lead(b) && i + 1 < s.size() &&
+               terminal::is_sjis_trail(static_cast<unsigned char>(s[i + 1]))) {
       out.push_back(s.substr(i, 2));
       i += 2;
     } else {

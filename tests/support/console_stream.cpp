@@ -1,11 +1,11 @@
 #include "support/console_stream.hpp"
 
+#include "terminal/sjis.hpp"
+
 namespace testing_support {
 
 namespace {
 
-bool is_lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool is_trail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A decimal number as the console writes it: digits, no leading zero.
@@ -79,9 +79,9 @@ StreamVerdict check_console_stream(std::string_view bytes, const std::vector<std
       i += (i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;  // a lone CR is an echoed Return
     } else if (b == 0x07 || (b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF)) {
       ++i;
-    } else if (is_lead(b)) {
+    } else if (terminal::is_sjis_lead(b)) {
       if (i + 1 >= bytes.size()) return bad(i, "lead byte at the end");
-      if (!is_trail(static_cast<unsigned char>(bytes[i + 1]))) return bad(i, "lead byte without a trail byte");
+      if (!terminal::is_sjis_trail(static_cast<unsigned char>(bytes[i + 1]))) return bad(i, "lead byte without a trail byte");
       i += 2;
     } else {
       return bad(i, "byte " + std::to_string(b) + " is neither text nor a console control");

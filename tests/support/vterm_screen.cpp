@@ -244,7 +244,7 @@ MemoryRun run_in_memory(std::string_view keys) {
   terminal::NoPause no_pause;
   terminal::Console console(utf8, input, no_pause, terminal::ConsoleOptions{.home_after_clear = true});
   MemoryRun run;
-  run.status = terminal::run_until_halt(console, [](terminal::Console& c) { dialogue::run_screens(c, dialogue::kFirstScreen); });
+  run.status = terminal::run_until_halt(console, dialogue::run_dialogue);
   run.utf8 = memory.bytes();
   return run;
 }
