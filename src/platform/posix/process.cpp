@@ -218,7 +218,6 @@ bool locale_is_utf8() {
   return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }
 
-
 bool wants_utf8(Encoding encoding, bool to_terminal) {
   switch (encoding) {
     case Encoding::sjis: return false;
