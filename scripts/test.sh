@@ -9,7 +9,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
-for pkg in cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev clang libclang-rt-14-dev; do
+for pkg in cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev clang libclang-rt-14-dev \
+           dpkg-dev file; do
   have_pkg "$pkg" || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -45,6 +46,26 @@ for preset in release sanitize; do
   failed=$((failed + bad))
   [ "$status" -eq 0 ] || { echo "tests: $passed passed, $failed failed"; exit "$status"; }
 done
+
+# -- packages: build the .deb and the portable tarball, then check them and
+# their programs (tests/package_test.sh counts its own checks).
+echo "== packages"
+rm -f build/package/*.deb build/portable/*.tar.gz
+for preset in package portable; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+done
+cpack --preset deb >/dev/null
+cpack --preset tgz >/dev/null
+status=0
+bash tests/package_test.sh build/package/*.deb build/portable/*.tar.gz build/release/prostate-consult \
+  | tee "$log" || status=$?
+counts=$(sed -nE 's/^package checks: ([0-9]+) passed, ([0-9]+) failed$/\1 \2/p' "$log")
+[ -n "$counts" ] || counts="0 1"
+passed=$((passed + ${counts% *}))
+failed=$((failed + ${counts#* }))
+[ "$status" -eq 0 ] || { echo "tests: $passed passed, $failed failed"; exit "$status"; }
+# -- end of packages
 
 if [ -f fuzz/CMakeLists.txt ]; then
   echo "== fuzzing"

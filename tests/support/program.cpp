@@ -29,8 +29,9 @@ std::vector<char*> c_strings(std::vector<std::string>& v) {
   return out;
 }
 
-[[noreturn]] void exec_program(std::vector<std::string> env) {
+[[noreturn]] void exec_program(std::vector<std::string> env, const std::vector<std::string>& args = {}) {
   std::vector<std::string> argv = {PC_PROGRAM};
+  argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> a = c_strings(argv);
   std::vector<char*> e = c_strings(env);
   execve(PC_PROGRAM, a.data(), e.data());
@@ -66,7 +67,8 @@ std::string read_all(int fd) {
 
 }  // namespace
 
-PipedRun run_piped(std::string_view keys, const std::vector<std::string>& env) {
+PipedRun run_piped(std::string_view keys, const std::vector<std::string>& env,
+                   const std::vector<std::string>& args) {
   int in = memfd_create("keys", 0);
   int err = memfd_create("stderr", 0);
   if (in < 0 || err < 0) throw std::runtime_error("memfd_create failed");
@@ -84,7 +86,7 @@ PipedRun run_piped(std::string_view keys, const std::vector<std::string>& env) {
     dup2(out[1], 1);
     dup2(err, 2);
     close(out[0]);
-    exec_program(env);
+    exec_program(env, args);
   }
   close(out[1]);
   PipedRun run;
@@ -101,7 +103,8 @@ PipedRun run_piped(std::string_view keys, const std::vector<std::string>& env) {
   return run;
 }
 
-PtyProgram::PtyProgram(const std::vector<std::string>& env, bool controlling_terminal) {
+PtyProgram::PtyProgram(const std::vector<std::string>& env, bool controlling_terminal,
+                       const std::vector<std::string>& args) {
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
@@ -116,7 +119,7 @@ PtyProgram::PtyProgram(const std::vector<std::string>& env, bool controlling_ter
     dup2(slave_, 2);
     close(master_);
     if (slave_ > 2) close(slave_);
-    exec_program(env);
+    exec_program(env, args);
   }
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }

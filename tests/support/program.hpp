@@ -27,8 +27,9 @@ struct PipedRun {
 };
 
 // Runs the program with keys as its whole standard input (then end of input),
-// in the given environment.
-PipedRun run_piped(std::string_view keys, const std::vector<std::string>& env = {"LANG=C"});
+// in the given environment, with the given arguments.
+PipedRun run_piped(std::string_view keys, const std::vector<std::string>& env = {"LANG=C"},
+                   const std::vector<std::string>& args = {});
 
 // The program on the slave side of a fresh pseudo-terminal, as session leader
 // with the terminal as its controlling terminal (or, when asked, with none:
@@ -36,7 +37,7 @@ PipedRun run_piped(std::string_view keys, const std::vector<std::string>& env = 
 class PtyProgram {
  public:
   explicit PtyProgram(const std::vector<std::string>& env = {"LANG=C", "TERM=xterm"},
-                      bool controlling_terminal = true);
+                      bool controlling_terminal = true, const std::vector<std::string>& args = {});
   ~PtyProgram();
   PtyProgram(const PtyProgram&) = delete;
   PtyProgram& operator=(const PtyProgram&) = delete;
