@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "inference/index_graphs.hpp"
+#include "support/colours.hpp"
+#include "support/keys.hpp"
 #include "support/vterm_screen.hpp"
 #include "texts/panel.hpp"
 #include "texts/prompts.hpp"
@@ -14,6 +16,7 @@
 
 namespace {
 
+using namespace testing_support::colours;
 using testing_support::blank;
 using testing_support::Cell;
 using testing_support::expect_shows;
@@ -28,33 +31,9 @@ using testing_support::typed_utf8_of;
 using testing_support::utf8_of;
 using testing_support::VtermScreen;
 
-constexpr int kRed = 1, kGreen = 2, kYellow = 3, kBlue = 4, kCyan = 6, kWhite = 7, kDefault = -1;
 
-// The keys of a consultation from the main menu: one answer per question,
-// with the Return for the next-question prompt in between.
-std::string consultation(std::string_view answers) {
-  std::string keys = "2a";
-  for (std::size_t i = 0; i < answers.size(); ++i) {
-    if (i > 0) keys += '\r';
-    keys += answers[i];
-  }
-  return keys;
-}
-
-// Which questions weigh which side: the odd ones to 19 and the last one
-// hypertrophy, the even ones cancer.
-std::string answers_for(int hypertrophy_yes, int cancer_yes) {
-  std::string a(20, '0');
-  for (int n = 1; n <= 20; ++n) {
-    const bool hypertrophy = n % 2 == 1 || n == 20;
-    int& left = hypertrophy ? hypertrophy_yes : cancer_yes;
-    if (left > 0) {
-      a[static_cast<std::size_t>(n - 1)] = '1';
-      --left;
-    }
-  }
-  return a;
-}
+std::string consultation(std::string_view answers) { return testing_support::consultation_keys(answers); }
+using testing_support::answers_for;
 
 TEST(ScreenLayoutConsultationTest, QuestionScreensAsDrawn) {
   struct Case {
