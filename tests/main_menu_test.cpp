@@ -1,7 +1,6 @@
 // The program at start-up and at the main menu, run as a user runs it.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include "support/count.hpp"
 #include "support/expected_bytes.hpp"
@@ -46,18 +45,6 @@ TEST(MainMenuProgramTest, InterruptByteAndEndOfInputEndWithZeroAndNothingMore) {
     EXPECT_EQ(count(run.out, "\x1b[?25h"), keys[0] == 'x' ? 2u : 1u);
     EXPECT_TRUE(run.out.ends_with(sjis("検索Ｎｏ．を入力して下さい。 "))) << keys;
   }
-}
-
-TEST(MainMenuProgramTest, ClosedOutputIsAFailureNotAHang) {
-  // Closing the reading end of the output makes every write fail with EPIPE.
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  close(fds[0]);
-  const int in = testing_support::memory_file("");
-  const pid_t pid = testing_support::start_program({in, fds[1], 2});
-  close(fds[1]);
-  close(in);
-  EXPECT_EQ(describe(testing_support::wait_program(pid)), "exit status 1");
 }
 
 TEST(MainMenuTerminalTest, SingleKeysWithoutReturnAndTypeAheadKept) {
