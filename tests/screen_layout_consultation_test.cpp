@@ -77,6 +77,35 @@ TEST(ScreenLayoutConsultationTest, QuestionScreensAsDrawn) {
   }
 }
 
+TEST(ScreenLayoutConsultationTest, EveryQuestionIsNumberedAndItsLinesAlignedAfterTheNumber) {
+  // Lines per question, the final question's header included.
+  const int lines[] = {1, 1, 2, 2, 1, 3, 2, 3, 2, 2, 2, 2, 3, 2, 2, 2, 2, 2, 3, 4};
+  const std::string digits[] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
+  for (int n = 1; n <= 20; ++n) {
+    SCOPED_TRACE("question " + std::to_string(n));
+    VtermScreen s;
+    show_run_before_last_clear(s, consultation(std::string(static_cast<std::size_t>(n - 1), '0') + "1"));
+    const std::string number = (n >= 10 ? digits[n / 10] : "") + digits[n % 10] + "．";
+    const int fg = n == 20 ? kWhite : kGreen;
+    int first_row = 8;
+    if (n == 20) {
+      EXPECT_TRUE(testing_support::shows(s, {6, 1, "【最終質問】", {.fg = fg}}));
+      EXPECT_TRUE(blank(s, 7, 1, 80));
+    }
+    EXPECT_TRUE(testing_support::shows(s, {first_row, 1, number, {.fg = fg}}));
+    // Each further line starts right under the first character after the number.
+    const int column = 1 + testing_support::columns_of(number);
+    const int rows = lines[n - 1] - (n == 20 ? 1 : 0);
+    for (int row = first_row + 1; row < first_row + rows; ++row) {
+      EXPECT_TRUE(blank(s, row, 1, column - 1)) << row;
+      EXPECT_FALSE(blank(s, row, column, column + 1)) << "row " << row << " column " << column << "\n" << s.dump();
+      EXPECT_TRUE(looks(s, row, column, column, {.fg = fg})) << row;
+    }
+    // Nothing more, and nothing wrapped onto the rows below.
+    for (int row = first_row + rows; row <= 13; ++row) EXPECT_TRUE(blank(s, row, 1, 80)) << row;
+  }
+}
+
 // Stars fill columns 41 on, counted down from the length to 1: odd counts
 // red, even blue, so the rightmost is always red.
 void expect_bar(const VtermScreen& s, int row, int length) {
