@@ -7,13 +7,13 @@ cd "$(dirname "$0")/.."
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
-need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
-for pkg in cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev clang libclang-rt-14-dev \
-           dpkg-dev file; do
-  have_pkg "$pkg" || need+=("$pkg")
-done
-if [ ${#need[@]} -gt 0 ]; then
+install_missing() {
+  local need=() pkg
+  for pkg in "$@"; do
+    have_pkg "$pkg" || need+=("$pkg")
+  done
+  [ ${#need[@]} -gt 0 ] || return 0
   if [ "$(id -u)" -eq 0 ]; then
     echo "Installing: ${need[*]}"
     apt-get update -qq
@@ -22,7 +22,13 @@ if [ ${#need[@]} -gt 0 ]; then
     echo "Missing packages (run as root to install them): ${need[*]}" >&2
     exit 1
   fi
-fi
+}
+install_missing cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev clang dpkg-dev file
+# libFuzzer and the sanitizer runtimes come with the clang runtime package of
+# the installed clang's own major version.
+clang_major=$(clang --version | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -n 1)
+[ -n "$clang_major" ] || { echo "cannot tell the version of clang" >&2; exit 1; }
+install_missing "libclang-rt-$clang_major-dev"
 
 passed=0
 failed=0

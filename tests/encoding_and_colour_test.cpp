@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <regex>
 
+#include "support/count.hpp"
 #include "support/program.hpp"
 #include "support/sjis.hpp"
 #include "support/vterm_screen.hpp"
