@@ -9,13 +9,14 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
-#include <ctime>
 #include <memory>
 
+#include "platform/posix/display.hpp"
 #include "terminal/sjis_utf8.hpp"
 
 namespace posix {
 
+using terminal::Input;
 using terminal::Output;
 using terminal::Pause;
 
@@ -51,14 +52,6 @@ std::optional<unsigned char> FdInput::read_byte() {
     }
     return std::nullopt;  // end of input, or an error that will not go away
   }
-}
-
-void SleepPause::pause_ticks(int count) {
-  if (count <= 0) return;
-  const long ns = static_cast<long>(count) * 10'000L;
-  timespec t{ns / 1'000'000'000L, ns % 1'000'000'000L};
-  // An interrupted pause is just a shorter one.
-  ::nanosleep(&t, nullptr);
 }
 
 namespace {
@@ -114,11 +107,13 @@ void install(int sig, void (*handler)(int)) {
 }
 
 void on_interrupt(int) {
+  write_ending_from_handler();
   give_back();
   _exit(0);
 }
 
 void on_terminate(int sig) {
+  write_ending_from_handler();
   give_back();
   signal(sig, SIG_DFL);
   sigset_t s;
@@ -132,11 +127,14 @@ void on_terminate(int sig) {
 void on_continue(int) {
   const int saved = errno;
   take_if_foreground();
+  note_resumed();
   errno = saved;
 }
 
 void on_stop(int) {
   const int saved = errno;
+  // The shell's lines while stopped start clean; the resume repaints.
+  write_ending_from_handler();
   give_back();
   signal(SIGTSTP, SIG_DFL);
   sigset_t s;
@@ -144,7 +142,13 @@ void on_stop(int) {
   sigaddset(&s, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &s, nullptr);
   raise(SIGTSTP);
-  // Resumed.
+  // Resumed. The SIGCONT that did it is let through here, so the resume is
+  // noted before anything more is drawn.
+  sigset_t cont;
+  sigemptyset(&cont);
+  sigaddset(&cont, SIGCONT);
+  sigprocmask(SIG_UNBLOCK, &cont, nullptr);
+  sigprocmask(SIG_BLOCK, &cont, nullptr);
   sigprocmask(SIG_BLOCK, &s, nullptr);
   install(SIGTSTP, on_stop);
   take_if_foreground();
@@ -220,23 +224,30 @@ int run_on_process_terminal(const std::function<void(Console&)>& body) {
   std::unique_ptr<terminal::Utf8Output> utf8_out;
   if (utf8) utf8_out = std::make_unique<terminal::Utf8Output>(fd_out);
   Output& out = utf8 ? static_cast<Output&>(*utf8_out) : fd_out;
+  // On a terminal the console draws through a model of the screen, and keys
+  // and pauses wait where a resume or a window change can be answered.
+  std::unique_ptr<TerminalDisplay> display;
+  if (to_terminal) display = std::make_unique<TerminalDisplay>(out, STDIN_FILENO, STDOUT_FILENO);
   FdInput in(STDIN_FILENO);
-  SleepPause sleep_pause;
   terminal::NoPause no_pause;
-  Pause& pause = to_terminal ? static_cast<Pause&>(sleep_pause) : no_pause;
-  Console console(out, in, pause, terminal::ConsoleOptions{.home_after_clear = to_terminal});
+  Console console(display ? display->output() : out, display ? display->input() : static_cast<Input&>(in),
+                  display ? display->pause() : static_cast<Pause&>(no_pause),
+                  terminal::ConsoleOptions{.home_after_clear = to_terminal});
 
   SingleKeyTerminal terminal(STDIN_FILENO);
+  int status = 1;
   try {
-    return terminal::run_until_halt(console, body);
+    if (display) display->start();
+    status = terminal::run_until_halt(console, body);
   } catch (const WriteError& e) {
     if (e.error != EPIPE) {
       const char* what = std::strerror(e.error);
       const std::string line = std::string("prostate-consult: write error: ") + what + "\n";
       [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
     }
-    return 1;
   }
+  if (display) display->end();
+  return status;
 }
 
 }  // namespace posix

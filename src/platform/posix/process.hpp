@@ -36,12 +36,6 @@ class FdInput : public terminal::Input {
   int fd_;
 };
 
-// A real sleep per typed pair, never a busy wait: 1000 ticks take 10 ms.
-class SleepPause : public terminal::Pause {
- public:
-  void pause_ticks(int count) override;
-};
-
 // Runs body on standard input and output and returns the exit status.
 //
 // A terminal on standard input is put into single-key mode (no line editing,
@@ -51,7 +45,10 @@ class SleepPause : public terminal::Pause {
 // (exit 1). Ctrl-Z hands the terminal back while stopped and takes it again on
 // resume. Output to a UTF-8 terminal is converted from Shift-JIS; anything else
 // gets the Shift-JIS bytes as they are. The typewriter pause sleeps only when
-// standard output is a terminal.
+// standard output is a terminal. On a terminal every ending also resets the
+// attributes, shows the cursor and leaves it at the start of the last row; a
+// resume or a window change repaints the screen, and a window smaller than 80
+// by 24 gets a notice until it is large enough (TerminalDisplay).
 int run_on_process_terminal(const std::function<void(Console&)>& body);
 
 }  // namespace posix
