@@ -41,7 +41,7 @@ std::size_t end_of_repaint(const std::string& out, std::size_t from) {
   return at == std::string::npos ? std::string::npos : at + 6;
 }
 
-struct Ending {
+struct EndingCase {
   const char* name;
   std::function<void(PtyProgram&)> act;  // once the main menu waits for a key
   // Where a text of the drawing is expected on a 25-row window (one row
@@ -51,7 +51,7 @@ struct Ending {
 };
 
 TEST(DisplayTest, EveryEndingLeavesACleanLineBelowTheDrawingInThePlainPen) {
-  const Ending endings[] = {
+  const EndingCase endings[] = {
       {"Ctrl-C", [](PtyProgram& p) { p.send("\x03"); }, menu_prompt(), 20},
       {"Ctrl-\\", [](PtyProgram& p) { p.send("\x1c"); }, menu_prompt(), 20},
       {"farewell", [](PtyProgram& p) { p.send("4"); }, "(^_^)", 13},
@@ -66,7 +66,7 @@ TEST(DisplayTest, EveryEndingLeavesACleanLineBelowTheDrawingInThePlainPen) {
       {"SIGHUP", [](PtyProgram& p) { p.signal(SIGHUP); }, menu_prompt(), 20},
   };
   for (const int rows : {25, 24}) {
-    for (const Ending& e : endings) {
+    for (const EndingCase& e : endings) {
       SCOPED_TRACE(std::string(e.name) + " on " + std::to_string(rows) + " rows");
       PtyProgram p(kUtf8, true, rows);
       ASSERT_TRUE(p.wait_for(menu_prompt()));
@@ -98,7 +98,8 @@ TEST(DisplayTest, EveryEndingLeavesACleanLineBelowTheDrawingInThePlainPen) {
 
 const char kShellText[] = "\r\n[1]+  Stopped                 prostate-consult\r\n$ ls\r\nREADME.md  src  tests\r\n$ fg\r\n";
 
-// The screen of out's first n bytes.
+// How the screen after out's first a bytes differs from the one after its
+// first b bytes, with both screens when they do.
 std::string screen_diff(const std::string& out, std::size_t a, std::size_t b) {
   VtermScreen x, y;
   x.feed(std::string_view(out).substr(0, a));
