@@ -5,6 +5,7 @@
 #   (piped; should not grow with the number of keys);
 #   CPU time against wall time while the preface is typed on an 80x25
 #   pseudo-terminal (key 1, then Return; should be close to no CPU);
+#   CPU time while the notice of a window too small waits (70x20, 2 s);
 #   output bytes per second of a long piped run of mixed keys.
 # Usage: bench/bench.sh [PROGRAM]   (default: build/release/prostate-consult)
 # Set BENCH_MANY_KEYS to use another count instead of 1,000,000.
@@ -83,6 +84,26 @@ os.waitpid(pid, 0)
 os.close(master)
 row("preface typed on a terminal: wall", "%.2f s%s" % (wall, "" if back else " (menu never came back)"))
 row("preface typed on a terminal: CPU", "%.2f s (%.1f %% of wall)" % (cpu, 100 * cpu / wall if wall else 0))
+
+# CPU while the program waits at the notice of a window too small.
+import fcntl, struct, termios
+pid, master = pty.fork()
+if pid == 0:
+    os.execve(program, [program], env)
+fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 20, 70, 0, 0))
+out = b""
+deadline = time.monotonic() + 10
+while b"80 columns by 24 rows" not in out and time.monotonic() < deadline:
+    r, _, _ = select.select([master], [], [], 0.05)
+    if r:
+        out += os.read(master, 65536)
+cpu0, t0 = cpu_seconds(pid), time.perf_counter()
+time.sleep(2)
+wall, cpu = time.perf_counter() - t0, cpu_seconds(pid) - cpu0
+os.write(master, b"\x03")
+os.waitpid(pid, 0)
+os.close(master)
+row("waiting at the small-window notice: CPU", "%.2f s in %.1f s%s" % (cpu, wall, "" if b"80 columns" in out else " (no notice)"))
 
 # Throughput: a long piped run of keys that visit every screen but never end it.
 answers = "0" + "".join("\r" + "01"[i % 2] for i in range(19))

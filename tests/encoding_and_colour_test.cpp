@@ -117,14 +117,18 @@ TEST(NoColorTerminalTest, AWholeRunHasNoColoursButKeepsTheOtherAttributes) {
   const auto end = p.wait_exit(std::chrono::seconds(100));
   ASSERT_TRUE(end.exited) << p.output().size();
   EXPECT_EQ(end.status, 0);
+  // What the program drew, without the tidy ending every terminal gets.
+  const std::size_t ending = p.output().rfind("\x1b[0m\x1b[?25h\x1b[25;1H");
+  ASSERT_NE(ending, std::string::npos);
+  const std::string drawn = p.output().substr(0, ending);
   const std::string plain = run_piped(kAllScreens).out;
   const std::vector<std::string> expected = settings_without_colours(plain);
   ASSERT_NE(settings_of(plain), expected);  // the run has colours to leave out
-  EXPECT_EQ(settings_of(p.output()), expected);
+  EXPECT_EQ(settings_of(drawn), expected);
   for (const char* s : {"4", "5", "0"})
     EXPECT_NE(std::find(expected.begin(), expected.end(), s), expected.end()) << s;
   // Everything else is as it was.
-  const std::string rest = std::regex_replace(p.output(), kSgr, "");
+  const std::string rest = std::regex_replace(drawn, kSgr, "");
   const std::string plain_on_terminal =
       replace_all(replace_all(std::regex_replace(plain, kSgr, ""), "\x1b[2J", "\x1b[2J\x1b[H"), "\n", "\r\n");
   EXPECT_EQ(rest, plain_on_terminal);

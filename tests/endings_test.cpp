@@ -99,8 +99,9 @@ TEST(EndingsTest, GivingUpAtTheNextQuestionPrompt) {
   const auto end = p.wait_exit();
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(end.status, 0);
-  // The echoed key is the last thing written.
-  EXPECT_TRUE(p.output().ends_with(sjis("次の質問．ﾘﾀｰﾝ･ｷｰ入力 ") + "x"));
+  // The echoed key is the program's last byte; on a terminal only the tidy
+  // ending of an 80x25 window follows it.
+  EXPECT_TRUE(p.output().ends_with(sjis("次の質問．ﾘﾀｰﾝ･ｷｰ入力 ") + "x" + "\x1b[0m\x1b[?25h\x1b[25;1H"));
   EXPECT_TRUE(same_settings(p.settings(), p.settings_before()));
 }
 
@@ -142,9 +143,11 @@ TEST(JobControlTest, StopBackgroundForegroundGivesSingleKeyModeAgain) {
     if (!sh.expect(stop.stopped, "Ctrl-Z: " + JobShell::describe(stop) + ", not stopped")) return;
     sh.take_terminal();
     sh.bg();
-    const auto tty_input = sh.wait_change();
-    sh.expect(tty_input.stopped && tty_input.stop_signal == SIGTTIN,
-              "bg: " + JobShell::describe(tty_input) + ", not stopped by SIGTTIN on its read");
+    // In the background the program either waits for a key without reading
+    // (no change) or is stopped by SIGTTIN when it reads; nothing else.
+    const auto background = sh.wait_change(std::chrono::milliseconds(500));
+    sh.expect(!background.seen || (background.stopped && background.stop_signal == SIGTTIN),
+              "bg: " + JobShell::describe(background) + ", neither waiting nor stopped by SIGTTIN on its read");
     sh.expect(sh.settings_as_before(), "in the background the program took the terminal's settings");
     const std::size_t menus = sh.times_shown(menu_prompt());
     sh.fg();

@@ -17,6 +17,7 @@
 #include "texts/farewell.hpp"
 #include "texts/knowledge.hpp"
 #include "texts/main_menu.hpp"
+#include "texts/notice.hpp"
 #include "texts/panel.hpp"
 #include "texts/preface.hpp"
 #include "texts/prompts.hpp"
@@ -110,7 +111,7 @@ const Group kGroups[] = {texts::main_menu_texts, texts::preface_texts, texts::fa
 const Group kAllGroups[] = {texts::main_menu_texts,      texts::preface_texts, texts::farewell_texts,
                             texts::knowledge_texts,      texts::diagnosis_menu_texts,
                             texts::questions_texts,      texts::prompts_texts, texts::verdict_texts,
-                            texts::panel_texts};
+                            texts::panel_texts,          texts::notice_texts};
 
 TEST(TextsTest, EveryTextHasItsLengthAndSpacing) {
   std::size_t seen = 0;

@@ -6,6 +6,8 @@
 //                           reader or a signal would have them.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -26,6 +28,7 @@ void log_sleep() {
 }
 
 using WriteFn = ssize_t (*)(int, const void*, size_t);
+using PpollFn = int (*)(pollfd*, nfds_t, const timespec*, const sigset_t*);
 
 }  // namespace
 
@@ -49,6 +52,17 @@ int usleep(useconds_t) {
 unsigned sleep(unsigned) {
   log_sleep();
   return 0;
+}
+
+// A wait on no descriptor with a time limit is a sleep too; any other ppoll
+// is passed on.
+int ppoll(pollfd* fds, nfds_t nfds, const timespec* timeout, const sigset_t* mask) {
+  static const PpollFn real = reinterpret_cast<PpollFn>(dlsym(RTLD_NEXT, "ppoll"));
+  if (nfds == 0 && timeout != nullptr) {
+    log_sleep();
+    return 0;
+  }
+  return real(fds, nfds, timeout, mask);
 }
 
 ssize_t write(int fd, const void* buf, size_t count) {

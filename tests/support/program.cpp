@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "support/count.hpp"
+#include "support/terminal_reader.hpp"
 
 #ifndef PC_PROGRAM
 #error "PC_PROGRAM must name the program under test"
@@ -51,11 +52,11 @@ Ending ending_of(int status, const rusage& usage) {
   return e;
 }
 
-// An 80x25 pseudo-terminal.
-void open_terminal(int& master, int& slave) {
+// A pseudo-terminal, 80x25 unless asked otherwise.
+void open_terminal(int& master, int& slave, int rows = 25, int columns = 80) {
   winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
   if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
 }
 
@@ -151,8 +152,8 @@ PipedRun run_piped(std::string_view keys, const std::vector<std::string>& env,
 }
 
 PtyProgram::PtyProgram(const std::vector<std::string>& env, bool controlling_terminal,
-                       const std::vector<std::string>& args) {
-  open_terminal(master_, slave_);
+                       const std::vector<std::string>& args, int rows, int columns) {
+  open_terminal(master_, slave_, rows, columns);
   tcgetattr(slave_, &before_);
   pid_ = fork();
   if (pid_ == 0) {
@@ -214,6 +215,13 @@ Ending PtyProgram::wait_exit(std::chrono::milliseconds timeout) {
 }
 
 void PtyProgram::signal(int sig) { kill(pid_, sig); }
+
+void PtyProgram::resize(int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ioctl(master_, TIOCSWINSZ, &size);
+}
 
 termios PtyProgram::settings() const {
   termios t{};
@@ -353,6 +361,151 @@ std::string run_as_job(const std::function<void(JobShell&)>& script, const std::
   close(slave);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failures += "the job's shell itself failed\n";
   return failures;
+}
+
+namespace {
+
+// Reads whatever the terminal has for a while, until it has been quiet.
+void drain_quiet(TerminalReader& reader) {
+  for (std::size_t before = reader.out().size() + 1; before != reader.out().size();) {
+    before = reader.out().size();
+    reader.until([](const std::string&) { return false; }, std::chrono::milliseconds(150));
+  }
+}
+
+// Waits for a state change of the job, WUNTRACED included; false on timeout.
+bool wait_job(pid_t pid, int& status, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const pid_t r = waitpid(pid, &status, WNOHANG | WUNTRACED);
+    if (r == pid) return true;
+    if (r < 0 || std::chrono::steady_clock::now() >= deadline) return false;
+    usleep(5000);
+  }
+}
+
+bool job_step(const JobStep& step, std::size_t since, int master, int slave, pid_t job, TerminalReader& reader) {
+  int status = 0;
+  switch (step.kind) {
+    case JobStep::kSend:
+      return write(master, step.text.data(), step.text.size()) == static_cast<ssize_t>(step.text.size());
+    case JobStep::kWaitFor:
+      return reader.until([&](const std::string& o) { return o.find(step.text, since) != std::string::npos; });
+    case JobStep::kSuspend: {
+      termios t{};
+      tcgetattr(slave, &t);
+      const char suspend = static_cast<char>(t.c_cc[VSUSP]);
+      if (write(master, &suspend, 1) != 1) return false;
+      if (!wait_job(job, status, std::chrono::seconds(5)) || !WIFSTOPPED(status)) return false;
+      tcsetpgrp(slave, getpgrp());
+      drain_quiet(reader);
+      return true;
+    }
+    case JobStep::kShellWrites: {
+      const bool ok = write(slave, step.text.data(), step.text.size()) == static_cast<ssize_t>(step.text.size());
+      drain_quiet(reader);
+      return ok;
+    }
+    case JobStep::kBackground:
+      kill(-job, SIGCONT);
+      drain_quiet(reader);
+      return true;
+    case JobStep::kForeground:
+      tcsetpgrp(slave, job);
+      kill(-job, SIGCONT);
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+JobScript run_job_script(const std::vector<JobStep>& steps, const std::vector<std::string>& env, int rows,
+                         int columns) {
+  int master = -1, slave = -1;
+  open_terminal(master, slave, rows, columns);
+  int report[2];
+  if (pipe(report) != 0) throw std::runtime_error("pipe failed");
+  const pid_t shell = fork();
+  if (shell == 0) {
+    close(report[0]);
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    signal(SIGTTOU, SIG_IGN);
+    const pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      tcsetpgrp(slave, getpid());
+      signal(SIGTTOU, SIG_DFL);
+      dup2(slave, 0);
+      dup2(slave, 1);
+      dup2(slave, 2);
+      close(master);
+      if (slave > 2) close(slave);
+      exec_program(env);
+    }
+    setpgid(job, job);
+    tcsetpgrp(slave, job);
+    TerminalReader reader(master);
+    JobScript run;
+    run.completed = true;
+    for (const JobStep& step : steps) {
+      const std::size_t since = run.marks.empty() ? 0 : run.marks.back();
+      if (run.completed) run.completed = job_step(step, since, master, slave, job, reader);
+      run.marks.push_back(reader.out().size());
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    pid_t r = 0;
+    while ((r = waitpid(job, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+      reader.until([](const std::string&) { return false; }, std::chrono::milliseconds(10));
+    drain_quiet(reader);
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    if (r == job) {
+      run.ending = ending_of(status, usage);
+    } else {
+      kill(-job, SIGKILL);
+      waitpid(job, nullptr, 0);
+    }
+    // The report: completed, the ending, the marks, then the output.
+    std::string bytes(reinterpret_cast<const char*>(&run.completed), sizeof run.completed);
+    bytes.append(reinterpret_cast<const char*>(&run.ending), sizeof run.ending);
+    const std::size_t marks = run.marks.size(), out = reader.out().size();
+    bytes.append(reinterpret_cast<const char*>(&marks), sizeof marks);
+    bytes.append(reinterpret_cast<const char*>(run.marks.data()), marks * sizeof(std::size_t));
+    bytes.append(reinterpret_cast<const char*>(&out), sizeof out);
+    bytes += reader.out();
+    for (std::size_t done = 0; done < bytes.size();) {
+      const ssize_t n = write(report[1], bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    _exit(0);
+  }
+  close(report[1]);
+  const std::string bytes = read_to_end(report[0]);
+  close(report[0]);
+  waitpid(shell, nullptr, 0);
+  close(master);
+  close(slave);
+  JobScript run;
+  std::size_t at = 0;
+  auto take = [&](void* into, std::size_t n) {
+    if (at + n > bytes.size()) throw std::runtime_error("the job shell gave no full report");
+    std::memcpy(into, bytes.data() + at, n);
+    at += n;
+  };
+  take(&run.completed, sizeof run.completed);
+  take(&run.ending, sizeof run.ending);
+  std::size_t marks = 0, out = 0;
+  take(&marks, sizeof marks);
+  run.marks.resize(marks);
+  take(run.marks.data(), marks * sizeof(std::size_t));
+  take(&out, sizeof out);
+  if (at + out != bytes.size()) throw std::runtime_error("the job shell's report is cut short");
+  run.out = bytes.substr(at);
+  return run;
 }
 
 }  // namespace testing_support

@@ -161,6 +161,27 @@ std::string VtermScreen::snapshot() const {
   return s;
 }
 
+std::string first_difference(const VtermScreen& a, const VtermScreen& b) {
+  for (int r = 1; r <= a.rows(); ++r) {
+    if (a.row_text(r) != b.row_text(r)) return "row " + std::to_string(r) + ": \"" + a.row_text(r) + "\" against \"" + b.row_text(r) + "\"";
+    for (int c = 1; c <= a.columns(); ++c) {
+      const auto x = a.look(r, c), y = b.look(r, c);
+      if (x.right_half && y.right_half) continue;
+      if (x.fg != y.fg || x.bg != y.bg || x.underline != y.underline || x.blink != y.blink || x.width != y.width ||
+          x.right_half != y.right_half)
+        return "cell " + std::to_string(r) + "," + std::to_string(c) + ": fg " + std::to_string(x.fg) + "/" +
+               std::to_string(y.fg) + " bg " + std::to_string(x.bg) + "/" + std::to_string(y.bg) + " underline " +
+               std::to_string(x.underline) + "/" + std::to_string(y.underline) + " blink " +
+               std::to_string(x.blink) + "/" + std::to_string(y.blink) + " width " + std::to_string(x.width) + "/" +
+               std::to_string(y.width);
+    }
+  }
+  if (!(a.cursor() == b.cursor()))
+    return "cursor " + std::to_string(a.cursor().row) + "," + std::to_string(a.cursor().column) + " against " +
+           std::to_string(b.cursor().row) + "," + std::to_string(b.cursor().column);
+  return "";
+}
+
 int columns_of(std::string_view utf8) {
   int n = 0;
   for (std::uint32_t cp : code_points(utf8)) n += (cp < 0x80 || (cp >= 0xFF61 && cp <= 0xFF9F)) ? 1 : 2;

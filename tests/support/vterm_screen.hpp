@@ -78,6 +78,11 @@ class VtermScreen {
   bool cursor_visible_ = true;
 };
 
+// Where two screens of one size first differ (a row's text, a cell's look, the
+// cursor), or an empty string when they look the same. The right half of a
+// wide character has no look of its own and is not compared.
+std::string first_difference(const VtermScreen& a, const VtermScreen& b);
+
 // Columns a text takes: ASCII and half-width katakana one each, anything
 // else two (the program writes no ambiguous-width characters).
 int columns_of(std::string_view utf8);

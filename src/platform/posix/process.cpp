@@ -9,15 +9,16 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <string>
 
+#include "platform/posix/display.hpp"
 #include "terminal/no_color.hpp"
 #include "terminal/sjis_utf8.hpp"
 
 namespace posix {
 
+using terminal::Input;
 using terminal::Output;
 using terminal::Pause;
 
@@ -59,14 +60,6 @@ std::optional<unsigned char> FdInput::read_byte() {
     }
     return std::nullopt;  // end of input, or an error that will not go away
   }
-}
-
-void SleepPause::pause_ticks(int count) {
-  if (count <= 0) return;
-  const long ns = static_cast<long>(count) * 10'000L;
-  timespec t{ns / 1'000'000'000L, ns % 1'000'000'000L};
-  // An interrupted pause is just a shorter one.
-  ::nanosleep(&t, nullptr);
 }
 
 namespace {
@@ -122,11 +115,13 @@ void install(int sig, void (*handler)(int)) {
 }
 
 void on_interrupt(int) {
+  write_ending_from_handler();
   give_back();
   _exit(0);
 }
 
 void on_terminate(int sig) {
+  write_ending_from_handler();
   give_back();
   signal(sig, SIG_DFL);
   sigset_t s;
@@ -140,11 +135,14 @@ void on_terminate(int sig) {
 void on_continue(int) {
   const int saved = errno;
   take_if_foreground();
+  note_resumed();
   errno = saved;
 }
 
 void on_stop(int) {
   const int saved = errno;
+  // The shell's lines while stopped start clean; the resume repaints.
+  write_ending_from_handler();
   give_back();
   signal(SIGTSTP, SIG_DFL);
   sigset_t s;
@@ -152,7 +150,13 @@ void on_stop(int) {
   sigaddset(&s, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &s, nullptr);
   raise(SIGTSTP);
-  // Resumed.
+  // Resumed. The SIGCONT that did it is let through here, so the resume is
+  // noted before anything more is drawn.
+  sigset_t cont;
+  sigemptyset(&cont);
+  sigaddset(&cont, SIGCONT);
+  sigprocmask(SIG_UNBLOCK, &cont, nullptr);
+  sigprocmask(SIG_BLOCK, &cont, nullptr);
   sigprocmask(SIG_BLOCK, &s, nullptr);
   install(SIGTSTP, on_stop);
   take_if_foreground();
@@ -234,7 +238,8 @@ int run_on_process_terminal(const std::function<void(Console&)>& body, const Run
   const bool utf8 = wants_utf8(settings.encoding, to_terminal);
   const bool no_color = settings.no_color && to_terminal;
 
-  // The stream flows Console -> [no colours] -> [UTF-8] -> standard output.
+  // The stream flows Console -> [screen model] -> [no colours] -> [UTF-8] ->
+  // standard output.
   FdOutput fd_out(STDOUT_FILENO);
   std::unique_ptr<terminal::Utf8Output> utf8_out;
   if (utf8) utf8_out = std::make_unique<terminal::Utf8Output>(fd_out);
@@ -242,19 +247,28 @@ int run_on_process_terminal(const std::function<void(Console&)>& body, const Run
   std::unique_ptr<terminal::NoColorOutput> no_color_out;
   if (no_color) no_color_out = std::make_unique<terminal::NoColorOutput>(encoded);
   Output& out = no_color ? static_cast<Output&>(*no_color_out) : encoded;
+  // On a terminal the console draws through a model of the screen, and keys
+  // and pauses wait where a resume or a window change can be answered. The
+  // model sees the stream first, so a repaint is filtered and converted like
+  // everything else.
+  std::unique_ptr<TerminalDisplay> display;
+  if (to_terminal) display = std::make_unique<TerminalDisplay>(out, STDIN_FILENO, STDOUT_FILENO);
   FdInput in(STDIN_FILENO);
-  SleepPause sleep_pause;
   terminal::NoPause no_pause;
-  Pause& pause = to_terminal ? static_cast<Pause&>(sleep_pause) : no_pause;
-  Console console(out, in, pause, terminal::ConsoleOptions{.home_after_clear = to_terminal});
+  Console console(display ? display->output() : out, display ? display->input() : static_cast<Input&>(in),
+                  display ? display->pause() : static_cast<Pause&>(no_pause),
+                  terminal::ConsoleOptions{.home_after_clear = to_terminal});
 
   SingleKeyTerminal terminal(STDIN_FILENO);
+  int status = 1;
   try {
-    return terminal::run_until_halt(console, body);
+    if (display) display->start();
+    status = terminal::run_until_halt(console, body);
   } catch (const WriteError& e) {
     report_write_error(e);
-    return 1;
   }
+  if (display) display->end();
+  return status;
 }
 
 }  // namespace posix

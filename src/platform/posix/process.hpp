@@ -40,12 +40,6 @@ class FdInput : public terminal::Input {
   int fd_;
 };
 
-// A real sleep per typed pair, never a busy wait: 1000 ticks take 10 ms.
-class SleepPause : public terminal::Pause {
- public:
-  void pause_ticks(int count) override;
-};
-
 enum class Encoding {
   automatic,  // UTF-8 on a terminal whose locale is UTF-8, else Shift-JIS
   sjis,       // the Shift-JIS bytes as they are, everywhere
@@ -69,7 +63,11 @@ struct RunSettings {
 // (exit 1). Ctrl-Z hands the terminal back while stopped and takes it again on
 // resume. The output is converted from Shift-JIS to UTF-8 as settings.encoding
 // says; the typewriter pause and the cursor homing after a clear belong to a
-// terminal on standard output whatever the encoding.
+// terminal on standard output whatever the encoding. On a terminal every
+// ending also resets the attributes, shows the cursor and leaves it at the
+// start of the last row; a resume or a window change repaints the screen, and
+// a window smaller than 80 by 24 gets a notice until it is large enough
+// (TerminalDisplay).
 int run_on_process_terminal(const std::function<void(Console&)>& body, const RunSettings& settings = {});
 
 }  // namespace posix

@@ -1,0 +1,206 @@
+#include "platform/posix/display.hpp"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "texts/notice.hpp"
+
+namespace posix {
+
+namespace {
+
+constexpr int kRowsWhenUnknown = 25;
+constexpr int kRowsNeeded = 24;
+constexpr int kColumnsNeeded = 80;
+
+// The ending, ready for a signal handler to write as it is. Changed only with
+// the handlers that write it blocked.
+struct PreparedEnding {
+  char bytes[48] = {};
+  volatile sig_atomic_t length = 0;
+  int fd = -1;
+};
+PreparedEnding g_ending;
+
+volatile sig_atomic_t g_resized = 0;
+volatile sig_atomic_t g_resumed = 0;
+
+constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP};
+
+void prepare_ending(int fd, int rows) {
+  const std::string bytes = ending_bytes(rows);
+  sigset_t block, old;
+  sigemptyset(&block);
+  for (int s : kEndingSignals) sigaddset(&block, s);
+  sigprocmask(SIG_BLOCK, &block, &old);
+  g_ending.fd = fd;
+  g_ending.length = 0;
+  if (bytes.size() <= sizeof g_ending.bytes) {
+    std::memcpy(g_ending.bytes, bytes.data(), bytes.size());
+    g_ending.length = static_cast<sig_atomic_t>(bytes.size());
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+// A background job leaves the shell's screen alone; a terminal that is not
+// the controlling one has no foreground to ask about.
+bool may_draw(int fd) {
+  const pid_t group = tcgetpgrp(fd);
+  return group == -1 || group == getpgrp();
+}
+
+void on_resize(int) { g_resized = 1; }
+
+timespec now() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t;
+}
+
+long long nanoseconds(const timespec& t) { return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec; }
+
+}  // namespace
+
+std::optional<WindowSize> window_size(int fd) {
+  winsize w{};
+  if (ioctl(fd, TIOCGWINSZ, &w) != 0 || w.ws_row == 0 || w.ws_col == 0) return std::nullopt;
+  return WindowSize{w.ws_row, w.ws_col};
+}
+
+std::string ending_bytes(int rows) {
+  std::string s = "\x1b[0m\x1b[?25h\x1b[" + std::to_string(rows) + ";1H";
+  if (rows == kRowsNeeded) s += "\r\n";
+  return s;
+}
+
+void write_ending_from_handler() {
+  const int saved = errno;
+  const int fd = g_ending.fd;
+  std::size_t left = static_cast<std::size_t>(g_ending.length);
+  if (left > 0 && may_draw(fd)) {
+    const char* p = g_ending.bytes;
+    while (left > 0) {
+      const ssize_t n = ::write(fd, p, left);
+      if (n > 0) {
+        p += n;
+        left -= static_cast<std::size_t>(n);
+      } else if (!(n < 0 && errno == EINTR)) {
+        break;  // the terminal is gone: nothing more to tidy
+      }
+    }
+  }
+  errno = saved;
+}
+
+void note_resumed() { g_resumed = 1; }
+
+TerminalDisplay::TerminalDisplay(terminal::Output& out, int in_fd, int out_fd)
+    : out_(out), in_fd_(in_fd), out_fd_(out_fd), tap_(out, [this] { catch_up(true); }) {
+  // Blocked from here on except inside the waits, so a flag is never missed
+  // between its check and the wait.
+  sigset_t block;
+  sigemptyset(&block);
+  sigaddset(&block, SIGWINCH);
+  sigaddset(&block, SIGCONT);
+  sigprocmask(SIG_BLOCK, &block, &before_);
+  waiting_ = before_;
+  sigdelset(&waiting_, SIGWINCH);
+  sigdelset(&waiting_, SIGCONT);
+
+  struct sigaction sa {};
+  sa.sa_handler = on_resize;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGWINCH, &sa, nullptr);
+  measure();
+}
+
+// The signal mask stays as it is: the process is ending, and a SIGCONT let
+// through now would take single-key mode again after it was given back.
+TerminalDisplay::~TerminalDisplay() {
+  g_ending.length = 0;
+  signal(SIGWINCH, SIG_DFL);
+}
+
+void TerminalDisplay::start() { catch_up(false); }
+
+void TerminalDisplay::end() {
+  write_ending_from_handler();
+  g_ending.length = 0;
+}
+
+std::optional<WindowSize> TerminalDisplay::measure() {
+  const auto size = window_size(out_fd_);
+  prepare_ending(out_fd_, size ? size->rows : kRowsWhenUnknown);
+  return size;
+}
+
+bool TerminalDisplay::in_foreground() const { return may_draw(out_fd_); }
+
+// A SIGCONT in the background changes nothing on screen: the fg that follows
+// sends another.
+bool TerminalDisplay::take_flags() {
+  const bool any = g_resized != 0 || g_resumed != 0;
+  g_resized = 0;
+  g_resumed = 0;
+  return any && in_foreground();
+}
+
+void TerminalDisplay::attend() {
+  if (take_flags()) tap_.catch_up_when_safe();
+}
+
+void TerminalDisplay::catch_up(bool repaint_when_it_fits) {
+  bool noticed = false;
+  for (;;) {
+    const auto size = measure();
+    if (!size || (size->rows >= kRowsNeeded && size->columns >= kColumnsNeeded)) {
+      if (noticed || repaint_when_it_fits) tap_.repaint();
+      return;
+    }
+    std::string notice = "\x1b[0m\x1b[2J\x1b[H";
+    notice += texts::NOTICE_JAPANESE;
+    notice += "\r\n";
+    notice += texts::NOTICE_ENGLISH;
+    tap_.past_tap().write(notice);
+    noticed = true;
+    // No key is read here: keys typed meanwhile wait for the screen.
+    do {
+      ppoll(nullptr, 0, nullptr, &waiting_);
+    } while (!take_flags());
+  }
+}
+
+std::optional<unsigned char> TerminalDisplay::Keys::read_byte() {
+  for (;;) {
+    pollfd pfd{d_.in_fd_, POLLIN, 0};
+    if (ppoll(&pfd, 1, nullptr, &d_.waiting_) < 0) {
+      if (errno != EINTR) return std::nullopt;
+      d_.attend();
+      continue;
+    }
+    unsigned char byte = 0;
+    const ssize_t n = ::read(d_.in_fd_, &byte, 1);
+    if (n == 1) return byte;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    return std::nullopt;  // end of input, or an error that will not go away
+  }
+}
+
+void TerminalDisplay::Typing::pause_ticks(int count) {
+  if (count <= 0) return;
+  const long long until = nanoseconds(now()) + static_cast<long long>(count) * 10'000LL;
+  for (;;) {
+    const long long left = until - nanoseconds(now());
+    if (left <= 0) return;
+    const timespec wait{static_cast<time_t>(left / 1'000'000'000LL), static_cast<long>(left % 1'000'000'000LL)};
+    if (ppoll(nullptr, 0, &wait, &d_.waiting_) >= 0 || errno != EINTR) return;
+    d_.attend();
+  }
+}
+
+}  // namespace posix

@@ -1,0 +1,239 @@
+// The program as a good citizen of the terminal it draws on, seen on an
+// emulated screen: every ending leaves the shell a clean line in the plain
+// pen, a resume and a window change give the screen back whole, and a window
+// too small for the screens gets a notice until it is large enough.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/program.hpp"
+#include "support/sjis.hpp"
+#include "support/vterm_screen.hpp"
+
+namespace {
+
+using testing_support::Cell;
+using testing_support::first_difference;
+using testing_support::JobScript;
+using testing_support::JobStep;
+using testing_support::PtyProgram;
+using testing_support::sjis;
+using testing_support::utf8_of;
+using testing_support::VtermScreen;
+
+const std::vector<std::string> kUtf8 = {"LANG=C.UTF-8", "TERM=xterm"};
+
+// A text of the program as it reaches a UTF-8 terminal.
+std::string shown(std::string_view utf8) { return utf8_of(sjis(utf8)); }
+
+const std::string& menu_prompt() {
+  static const std::string p = shown("検索Ｎｏ．を入力して下さい。");
+  return p;
+}
+
+// The repaint is the one place the program ends a drawing by showing the
+// cursor outside the main menu.
+std::size_t end_of_repaint(const std::string& out, std::size_t from) {
+  const std::size_t at = out.find("\x1b[?25h", from);
+  return at == std::string::npos ? std::string::npos : at + 6;
+}
+
+struct EndingCase {
+  const char* name;
+  std::function<void(PtyProgram&)> act;  // once the main menu waits for a key
+  // Where a text of the drawing is expected on a 25-row window (one row
+  // higher on 24 rows, where the ending scrolls).
+  std::string still_shown;
+  int row;
+};
+
+TEST(DisplayTest, EveryEndingLeavesACleanLineBelowTheDrawingInThePlainPen) {
+  const EndingCase endings[] = {
+      {"Ctrl-C", [](PtyProgram& p) { p.send("\x03"); }, menu_prompt(), 20},
+      {"Ctrl-\\", [](PtyProgram& p) { p.send("\x1c"); }, menu_prompt(), 20},
+      {"farewell", [](PtyProgram& p) { p.send("4"); }, "(^_^)", 13},
+      {"giving up",
+       [](PtyProgram& p) {
+         p.send("2a0");
+         ASSERT_TRUE(p.wait_for(shown("次の質問．ﾘﾀｰﾝ･ｷｰ入力"), std::chrono::seconds(30)));
+         p.send("x");
+       },
+       shown("次の質問．ﾘﾀｰﾝ･ｷｰ入力"), -1},
+      {"SIGTERM", [](PtyProgram& p) { p.signal(SIGTERM); }, menu_prompt(), 20},
+      {"SIGHUP", [](PtyProgram& p) { p.signal(SIGHUP); }, menu_prompt(), 20},
+  };
+  for (const int rows : {25, 24}) {
+    for (const EndingCase& e : endings) {
+      SCOPED_TRACE(std::string(e.name) + " on " + std::to_string(rows) + " rows");
+      PtyProgram p(kUtf8, true, {}, rows);
+      ASSERT_TRUE(p.wait_for(menu_prompt()));
+      e.act(p);
+      p.wait_exit();
+      VtermScreen s(rows, 80);
+      s.feed(p.output());
+      EXPECT_EQ(s.cursor(), (Cell{rows, 1})) << s.dump();
+      EXPECT_TRUE(s.cursor_visible());
+      EXPECT_TRUE(testing_support::blank(s, rows, 1, 80));
+      int found = -1;
+      for (int r = 1; r <= rows; ++r)
+        if (s.row_text(r).find(e.still_shown) != std::string::npos) found = r;
+      if (e.row > 0) {
+        EXPECT_EQ(found, rows == 24 ? e.row - 1 : e.row) << s.dump();
+      } else {
+        EXPECT_GT(found, 0) << s.dump();
+      }
+      // What the shell writes next comes out in the plain pen.
+      s.feed("$");
+      const auto look = s.look(rows, 1);
+      EXPECT_EQ(look.fg, -1);
+      EXPECT_EQ(look.bg, -1);
+      EXPECT_FALSE(look.underline);
+      EXPECT_FALSE(look.blink);
+    }
+  }
+}
+
+const char kShellText[] = "\r\n[1]+  Stopped                 prostate-consult\r\n$ ls\r\nREADME.md  src  tests\r\n$ fg\r\n";
+
+// How the screen after out's first a bytes differs from the one after its
+// first b bytes, with both screens when they do.
+std::string screen_diff(const std::string& out, std::size_t a, std::size_t b) {
+  VtermScreen x, y;
+  x.feed(std::string_view(out).substr(0, a));
+  y.feed(std::string_view(out).substr(0, b));
+  return first_difference(x, y) + (first_difference(x, y).empty() ? "" : "\nbefore the stop:\n" + x.dump() +
+                                                                          "after the resume:\n" + y.dump());
+}
+
+// Where the job's stop began: the tidy ending it writes just before stopping.
+std::size_t start_of_stop(const std::string& out, std::size_t stopped_mark) {
+  return out.rfind("\x1b[0m\x1b[?25h\x1b[25;1H", stopped_mark);
+}
+
+TEST(DisplayTest, StoppedWhileThePrefaceIsTypedAndResumedItTypesOnOverTheSameScreen) {
+  const std::string return_line = shown("ﾘﾀｰﾝ･ｷｰ･ｲﾝ menu 戻り ");
+  const JobScript run = testing_support::run_job_script(
+      {
+          {JobStep::kWaitFor, menu_prompt()},
+          {JobStep::kSend, "1"},
+          {JobStep::kWaitFor, shown("科の先生")},  // early in the typing
+          {JobStep::kSuspend},                     // 3
+          {JobStep::kShellWrites, kShellText},
+          {JobStep::kForeground},                  // 5
+          {JobStep::kWaitFor, return_line},
+          {JobStep::kSend, "\r"},
+          {JobStep::kWaitFor, menu_prompt()},      // answered as before
+          {JobStep::kSend, "\x03"},
+      },
+      kUtf8);
+  ASSERT_TRUE(run.completed) << run.out;
+  EXPECT_TRUE(run.ending.exited);
+  EXPECT_EQ(run.ending.status, 0);
+  const std::size_t stop = start_of_stop(run.out, run.marks[3]);
+  ASSERT_NE(stop, std::string::npos);
+  // Still typing when stopped.
+  ASSERT_GT(run.out.find(return_line), run.marks[5]);
+  const std::size_t repainted = end_of_repaint(run.out, run.marks[5]);
+  ASSERT_NE(repainted, std::string::npos);
+  EXPECT_EQ(screen_diff(run.out, stop, repainted), "");
+  // The typing went on from where it was: the finished preface is the one a
+  // run without a stop draws.
+  VtermScreen done, expected;
+  done.feed(std::string_view(run.out).substr(0, run.out.find(return_line) + return_line.size()));
+  testing_support::show_run(expected, "1");
+  EXPECT_EQ(first_difference(done, expected), "") << done.dump();
+}
+
+TEST(DisplayTest, StoppedAtAQuestionItRepaintsOnlyWhenBackInTheForeground) {
+  const JobScript run = testing_support::run_job_script(
+      {
+          {JobStep::kWaitFor, menu_prompt()},
+          {JobStep::kSend, "2a"},
+          {JobStep::kWaitFor, shown("｢いいえ｣の方は-> 0 を入力して下さい。")},  // question 1 waits
+          {JobStep::kSuspend},                               // 3
+          {JobStep::kShellWrites, kShellText},               // 4
+          {JobStep::kBackground},                            // 5
+          {JobStep::kForeground},                            // 6
+          {JobStep::kSend, "0"},
+          {JobStep::kWaitFor, shown("次の質問．ﾘﾀｰﾝ･ｷｰ入力")},
+          {JobStep::kSend, "\x03"},
+      },
+      kUtf8);
+  ASSERT_TRUE(run.completed) << run.out;
+  EXPECT_TRUE(run.ending.exited);
+  EXPECT_EQ(run.ending.status, 0);
+  // Running on in the background it draws nothing.
+  EXPECT_EQ(run.marks[5], run.marks[4]);
+  const std::size_t stop = start_of_stop(run.out, run.marks[3]);
+  ASSERT_NE(stop, std::string::npos);
+  const std::size_t repainted = end_of_repaint(run.out, run.marks[6]);
+  ASSERT_NE(repainted, std::string::npos);
+  EXPECT_EQ(screen_diff(run.out, stop, repainted), "");
+  // Answered as before: the echo at the answer's place, then the prompt.
+  const std::string next = shown("次の質問");
+  const std::string alone = testing_support::run_in_memory("2a0").utf8;
+  VtermScreen after, expected;
+  after.feed(std::string_view(run.out).substr(0, run.out.find(next, repainted)));
+  expected.feed(std::string_view(alone).substr(0, alone.find(next)));
+  EXPECT_EQ(first_difference(after, expected), "") << after.dump();
+}
+
+TEST(DisplayTest, TooSmallAWindowGetsTheNoticeAndKeysWaitForTheScreen) {
+  const std::string notice_ja = shown("このプログラムには横８０桁，縦２４行の画面が必要です。");
+  const std::string notice_en = "This program needs a window of 80 columns by 24 rows.";
+  PtyProgram p(kUtf8);
+  ASSERT_TRUE(p.wait_for(menu_prompt()));
+  const std::size_t menu = p.output().size();
+
+  p.resize(20, 70);
+  ASSERT_TRUE(p.wait_for(notice_en));
+  VtermScreen small(20, 70);
+  small.feed(p.output());
+  EXPECT_EQ(small.text(1, 1, 54), notice_ja) << small.dump();
+  EXPECT_EQ(small.text(2, 1, 53), notice_en) << small.dump();
+
+  // A key typed now waits for the screen.
+  p.send("1");
+  const std::string preface = shown("三年前");
+  EXPECT_FALSE(p.wait_for(preface, std::chrono::milliseconds(400)));
+
+  const std::size_t resized = p.output().size();
+  p.resize(25, 80);
+  ASSERT_TRUE(p.wait_for(preface));
+  const std::size_t repainted = end_of_repaint(p.output(), resized);
+  ASSERT_LT(repainted, p.output().find(preface));
+  VtermScreen before, after;
+  before.feed(std::string_view(p.output()).substr(0, menu));
+  after.feed(std::string_view(p.output()).substr(0, repainted));
+  EXPECT_EQ(first_difference(before, after), "") << after.dump();
+
+  p.send("\x03");
+  const auto end = p.wait_exit();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.status, 0);
+}
+
+TEST(DisplayTest, StartedTooSmallItWaitsAndCtrlCStillEnds) {
+  PtyProgram p(kUtf8, true, {}, 20, 70);
+  ASSERT_TRUE(p.wait_for("80 columns by 24 rows"));
+  EXPECT_EQ(p.output().find(menu_prompt()), std::string::npos);
+  p.resize(24, 80);
+  ASSERT_TRUE(p.wait_for(menu_prompt()));
+  const std::size_t shrunk = p.output().size();
+  p.resize(23, 80);
+  for (int i = 0; i < 100 && p.output().rfind("80 columns by 24 rows") < shrunk; ++i)
+    p.wait_for("not shown", std::chrono::milliseconds(50));
+  ASSERT_GT(p.output().rfind("80 columns by 24 rows"), shrunk);
+  p.send("\x03");
+  const auto end = p.wait_exit();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.status, 0);
+  VtermScreen s(23, 80);
+  s.feed(p.output());
+  EXPECT_EQ(s.cursor(), (Cell{23, 1}));
+}
+
+}  // namespace
