@@ -8,8 +8,7 @@
 
 #include "dialogue/screens.hpp"
 #include "support/console_stream.hpp"
-#include "terminal/memory_io.hpp"
-#include "terminal/process.hpp"
+#include "support/memory_io.hpp"
 #include "texts/main_menu.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

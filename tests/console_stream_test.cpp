@@ -4,8 +4,7 @@
 
 #include "dialogue/screens.hpp"
 #include "support/console_stream.hpp"
-#include "terminal/memory_io.hpp"
-#include "terminal/process.hpp"
+#include "support/memory_io.hpp"
 #include "texts/main_menu.hpp"
 
 namespace {

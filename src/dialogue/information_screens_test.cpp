@@ -6,8 +6,7 @@
 
 #include "dialogue/screens.hpp"
 #include "terminal/helpers.hpp"
-#include "terminal/memory_io.hpp"
-#include "terminal/process.hpp"
+#include "support/memory_io.hpp"
 #include "texts/farewell.hpp"
 #include "texts/knowledge.hpp"
 #include "texts/main_menu.hpp"

@@ -1,5 +1,4 @@
 #include "dialogue/screens.hpp"
-#include "inference/screens.hpp"
 #include "terminal/helpers.hpp"
 #include "texts/main_menu.hpp"
 

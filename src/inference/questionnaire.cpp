@@ -1,4 +1,3 @@
-#include "dialogue/screens.hpp"
 #include "inference/catalogue.hpp"
 #include "inference/screens.hpp"
 #include "terminal/helpers.hpp"

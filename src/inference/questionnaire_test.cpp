@@ -6,8 +6,7 @@
 #include "dialogue/screens.hpp"
 #include "inference/catalogue.hpp"
 #include "inference/screens.hpp"
-#include "terminal/memory_io.hpp"
-#include "terminal/process.hpp"
+#include "support/memory_io.hpp"
 #include "texts/diagnosis_menu.hpp"
 #include "texts/prompts.hpp"
 

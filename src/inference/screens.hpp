@@ -1,19 +1,10 @@
-// The screens of a consultation: diagnosis menu, questions, verdict.
+// Pieces of the consultation's screens that tests look at on their own; the
+// screens themselves are named in flow/flow.hpp.
 #pragma once
 
-#include "dialogue/screen.hpp"
+#include "flow/flow.hpp"
 
 namespace inference {
-
-using dialogue::Screen;
-
-// Entered from the main menu; sets both counters to 0 on every entry.
-Screen diagnosis_menu(terminal::Console& console, int = 0);
-// Asks question n (1 to 20) of the catalogue.
-Screen ask_question(terminal::Console& console, int n);
-// Entered after question 20 only.
-Screen show_verdict(terminal::Console& console, int = 0);
-Screen learning_prompt(terminal::Console& console, int = 0);
 
 // Parts of the question screens. The prompt returns only on Return: any other
 // key is the user giving up, and ends the program with status 0.

@@ -1,4 +1,3 @@
-#include "dialogue/screens.hpp"
 #include "inference/catalogue.hpp"
 #include "inference/index_graphs.hpp"
 #include "inference/screens.hpp"

@@ -7,7 +7,7 @@
 #include "inference/catalogue.hpp"
 #include "inference/index_graphs.hpp"
 #include "inference/screens.hpp"
-#include "terminal/memory_io.hpp"
+#include "support/memory_io.hpp"
 #include "texts/panel.hpp"
 #include "texts/verdict.hpp"
 

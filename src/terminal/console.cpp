@@ -125,4 +125,13 @@ void Console::pause_ticks(int count) { pause_.pause_ticks(count); }
 
 void Console::halt(int status) { throw Halt{status & 0xFF}; }
 
+int run_until_halt(Console& console, const std::function<void(Console&)>& body) {
+  try {
+    body(console);
+  } catch (const Halt& h) {
+    return h.status;
+  }
+  return 0;
+}
+
 }  // namespace terminal

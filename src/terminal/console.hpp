@@ -1,12 +1,14 @@
 // The console operations every screen draws and reads through: control
 // sequences, bytes, terms, single keys, the answer counters and the halt.
 //
-// A Console writes to an Output, reads from an Input and waits on a Pause; the
-// process wires those to its real terminal (process.hpp), tests to memory.
+// A Console writes to an Output, reads from an Input and waits on a Pause;
+// each platform backend (src/platform/) wires those to its own terminal, tests
+// to memory.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -66,6 +68,12 @@ class Pause {
   virtual void pause_ticks(int count) = 0;
 };
 
+// Where nobody watches the typing (a pipe, a file) there is nothing to wait for.
+class NoPause : public Pause {
+ public:
+  void pause_ticks(int) override {}
+};
+
 // Thrown by Console::halt: unwinds whatever screen is running back to the loop
 // that started it, which ends the run with this status.
 struct Halt {
@@ -119,6 +127,10 @@ class Console {
   ConsoleOptions options_;
   std::array<std::int32_t, kCounters> counters_{};
 };
+
+// Runs body until it halts the console and returns the halt's status (0 if
+// body returns).
+int run_until_halt(Console& console, const std::function<void(Console&)>& body);
 
 // Text forms, shared with anything that needs the same formatting.
 std::string format_integer(long value);

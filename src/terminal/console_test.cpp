@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "terminal/memory_io.hpp"
+#include "support/memory_io.hpp"
 
 namespace terminal {
 namespace {

@@ -1,7 +1,6 @@
 #include "terminal/sjis_utf8.hpp"
 
-#include <stdexcept>
-
+#include "terminal/cp932_table.hpp"
 #include "terminal/sjis.hpp"
 
 namespace terminal {
@@ -11,32 +10,38 @@ namespace {
 bool is_katakana(unsigned char b) { return b >= 0xA1 && b <= 0xDF; }
 
 // Private-use code points (CP932's user-defined area) have no agreed width.
-bool is_private_use(std::string_view utf8) {
-  return utf8.size() == 3 && static_cast<unsigned char>(utf8[0]) == 0xEE;
+bool is_private_use(std::uint32_t cp) { return cp >= 0xE000 && cp <= 0xF8FF; }
+
+void append_utf8(std::uint32_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Converts one character, or writes a mark as wide as its bytes.
+void convert_char(unsigned char lead, unsigned char byte, std::string& out) {
+  const std::uint32_t cp = SjisToUtf8::cp932_code_point(lead, byte);
+  if (cp == 0 || is_private_use(cp)) {
+    out += lead != 0 ? SjisToUtf8::kReplacement : SjisToUtf8::kNarrowReplacement;
+    return;
+  }
+  append_utf8(cp, out);
 }
 
 }  // namespace
 
-SjisToUtf8::SjisToUtf8() : cd_(iconv_open("UTF-8", "CP932")) {
-  if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv: no CP932 to UTF-8 conversion");
-}
-
-SjisToUtf8::~SjisToUtf8() { iconv_close(cd_); }
-
-void SjisToUtf8::convert_char(const char* bytes, std::size_t n, std::string& out) {
-  char buf[8];
-  char* in = const_cast<char*>(bytes);
-  std::size_t in_left = n;
-  char* op = buf;
-  std::size_t out_left = sizeof buf;
-  iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-  const bool ok = iconv(cd_, &in, &in_left, &op, &out_left) != static_cast<std::size_t>(-1) && in_left == 0;
-  std::string_view result(buf, sizeof buf - out_left);
-  if (!ok || result.empty() || is_private_use(result)) {
-    out += n == 2 ? kReplacement : kNarrowReplacement;
-    return;
-  }
-  out += result;
+std::uint32_t SjisToUtf8::cp932_code_point(unsigned char lead, unsigned char byte) {
+  if (lead == 0) return is_katakana(byte) ? cp932::kKatakana[byte - 0xA1] : 0;
+  if (!is_sjis_lead(lead) || !is_sjis_trail(byte)) return 0;
+  const int row = lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + (0x9F - 0x81 + 1);
+  return cp932::kPairs[row * cp932::kTrailsPerLead + (byte - 0x40)];
 }
 
 void SjisToUtf8::convert(std::string_view bytes, std::string& out) {
@@ -54,8 +59,7 @@ void SjisToUtf8::convert(std::string_view bytes, std::string& out) {
         } else if (code == 0x86A4) {
           out += kVertical;
         } else {
-          const char pair[2] = {static_cast<char>(lead), c};
-          convert_char(pair, 2, out);
+          convert_char(lead, b, out);
         }
         continue;
       }
@@ -67,7 +71,7 @@ void SjisToUtf8::convert(std::string_view bytes, std::string& out) {
     } else if (is_sjis_lead(b)) {
       lead_ = b;
     } else if (is_katakana(b)) {
-      convert_char(&c, 1, out);
+      convert_char(0, b, out);
     } else {
       out += kNarrowReplacement;
     }

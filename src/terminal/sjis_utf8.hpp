@@ -1,9 +1,10 @@
 // Converts the program's Shift-JIS stream to UTF-8 on its way to a UTF-8
 // terminal, keeping every character exactly as wide as its Shift-JIS bytes.
+// One converter for every platform, driven by a CP932 table generated at build
+// time, so each shows the very same characters.
 #pragma once
 
-#include <iconv.h>
-
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,14 +18,13 @@ namespace terminal {
 // pair that still does not convert becomes a two-column replacement mark.
 class SjisToUtf8 {
  public:
-  SjisToUtf8();
-  ~SjisToUtf8();
-  SjisToUtf8(const SjisToUtf8&) = delete;
-  SjisToUtf8& operator=(const SjisToUtf8&) = delete;
-
   // Appends the UTF-8 form of bytes to out.
   void convert(std::string_view bytes, std::string& out);
   bool pending() const { return lead_ != 0; }
+
+  // The CP932 character of a lead and trail byte pair, or of a half-width
+  // katakana byte (lead 0); 0 when there is none.
+  static std::uint32_t cp932_code_point(unsigned char lead, unsigned char byte);
 
   static constexpr std::string_view kCorner = "\xEF\xBC\x8A";       // U+FF0A FULLWIDTH ASTERISK
   static constexpr std::string_view kHorizontal = "\xEF\xBC\x8D";   // U+FF0D FULLWIDTH HYPHEN-MINUS
@@ -33,9 +33,6 @@ class SjisToUtf8 {
   static constexpr std::string_view kNarrowReplacement = "?";
 
  private:
-  void convert_char(const char* bytes, std::size_t n, std::string& out);
-
-  iconv_t cd_;
   unsigned char lead_ = 0;
 };
 

@@ -1,11 +1,12 @@
 #include "terminal/sjis_utf8.hpp"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <clocale>
 #include <cwchar>
 
-#include "terminal/memory_io.hpp"
+#include "support/memory_io.hpp"
 
 namespace terminal {
 namespace {
@@ -74,6 +75,47 @@ TEST(SjisToUtf8Test, UnconvertiblePairsKeepTheirColumns) {
     EXPECT_EQ(columns(visible), c.cols) << c.what;
   }
   EXPECT_EQ(convert({"\x82\x1b[m"}), std::string(SjisToUtf8::kReplacement) + "\x1b[m");
+}
+
+// The generated table against the C library's own CP932 decoder, code by
+// code: what a UTF-8 terminal shows must not depend on the platform.
+TEST(SjisToUtf8Test, EveryCp932CodeConvertsAsIconvDecodesIt) {
+  iconv_t cd = iconv_open("UTF-8", "CP932");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1)) << "this C library has no CP932";
+  auto iconv_of = [cd](std::string sjis) -> std::string {
+    char buf[16];
+    char* in = sjis.data();
+    std::size_t in_left = sjis.size(), out_left = sizeof buf;
+    char* op = buf;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &in, &in_left, &op, &out_left) == static_cast<std::size_t>(-1) || in_left != 0) return "";
+    return std::string(buf, sizeof buf - out_left);
+  };
+  const std::string hand[] = {"\x81\x99", "\x86\xa2", "\x86\xa4"};
+  int checked = 0;
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    if (lead > 0x9F && lead < 0xE0) continue;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (trail == 0x7F) continue;
+      const std::string sjis{static_cast<char>(lead), static_cast<char>(trail)};
+      if (sjis == hand[0] || sjis == hand[1] || sjis == hand[2]) continue;
+      std::string want = iconv_of(sjis);
+      // The user-defined area has no agreed width: a two-column mark instead.
+      if (want.empty() || static_cast<unsigned char>(want[0]) == 0xEE) want = SjisToUtf8::kReplacement;
+      ASSERT_EQ(convert({sjis}), want) << std::hex << lead << " " << trail;
+      ++checked;
+    }
+  }
+  for (int b = 0xA1; b <= 0xDF; ++b) {
+    const std::string sjis(1, static_cast<char>(b));
+    ASSERT_EQ(convert({sjis}), iconv_of(sjis)) << std::hex << b;
+  }
+  iconv_close(cd);
+  EXPECT_EQ(checked, 60 * 188 - 3);
+  // The three mappings CP932 lacks or leaves ambiguous in width.
+  EXPECT_EQ(convert({hand[0]}), "＊");
+  EXPECT_EQ(convert({hand[1]}), "－");
+  EXPECT_EQ(convert({hand[2]}), "｜");
 }
 
 TEST(Utf8OutputTest, OneWriteOnwardPerWriteAndNoneForALoneLead) {

@@ -6,8 +6,7 @@
 #include <stdexcept>
 
 #include "dialogue/screens.hpp"
-#include "terminal/memory_io.hpp"
-#include "terminal/process.hpp"
+#include "support/memory_io.hpp"
 #include "terminal/sjis_utf8.hpp"
 
 namespace testing_support {

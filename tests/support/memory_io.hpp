@@ -1,4 +1,4 @@
-// In-memory ends for a Console: what tests and the fuzzer drive it with.
+// In-memory ends for a Console: the doubles tests and the fuzzers drive it with.
 #pragma once
 
 #include <cstddef>
@@ -60,12 +60,6 @@ class CountingPause : public Pause {
   std::string mark_;
   int pauses_ = 0;
   int last_count_ = 0;
-};
-
-// A pipe or a file needs no typewriter pause at all.
-class NoPause : public Pause {
- public:
-  void pause_ticks(int) override {}
 };
 
 // A console over memory: a key script in, bytes out, each pause marked "|"

@@ -1,4 +1,4 @@
-#include "terminal/process.hpp"
+#include "platform/posix/process.hpp"
 
 #include <langinfo.h>
 #include <poll.h>
@@ -12,10 +12,12 @@
 #include <ctime>
 #include <memory>
 
-#include "terminal/memory_io.hpp"
 #include "terminal/sjis_utf8.hpp"
 
-namespace terminal {
+namespace posix {
+
+using terminal::Output;
+using terminal::Pause;
 
 void FdOutput::write(std::string_view bytes) {
   const char* p = bytes.data();
@@ -57,15 +59,6 @@ void SleepPause::pause_ticks(int count) {
   timespec t{ns / 1'000'000'000L, ns % 1'000'000'000L};
   // An interrupted pause is just a shorter one.
   ::nanosleep(&t, nullptr);
-}
-
-int run_until_halt(Console& console, const std::function<void(Console&)>& body) {
-  try {
-    body(console);
-  } catch (const Halt& h) {
-    return h.status;
-  }
-  return 0;
 }
 
 namespace {
@@ -224,18 +217,18 @@ int run_on_process_terminal(const std::function<void(Console&)>& body) {
   const bool utf8 = to_terminal && locale_is_utf8();
 
   FdOutput fd_out(STDOUT_FILENO);
-  std::unique_ptr<Utf8Output> utf8_out;
-  if (utf8) utf8_out = std::make_unique<Utf8Output>(fd_out);
+  std::unique_ptr<terminal::Utf8Output> utf8_out;
+  if (utf8) utf8_out = std::make_unique<terminal::Utf8Output>(fd_out);
   Output& out = utf8 ? static_cast<Output&>(*utf8_out) : fd_out;
   FdInput in(STDIN_FILENO);
   SleepPause sleep_pause;
-  NoPause no_pause;
+  terminal::NoPause no_pause;
   Pause& pause = to_terminal ? static_cast<Pause&>(sleep_pause) : no_pause;
-  Console console(out, in, pause, ConsoleOptions{.home_after_clear = to_terminal});
+  Console console(out, in, pause, terminal::ConsoleOptions{.home_after_clear = to_terminal});
 
   SingleKeyTerminal terminal(STDIN_FILENO);
   try {
-    return run_until_halt(console, body);
+    return terminal::run_until_halt(console, body);
   } catch (const WriteError& e) {
     if (e.error != EPIPE) {
       const char* what = std::strerror(e.error);
@@ -246,4 +239,4 @@ int run_on_process_terminal(const std::function<void(Console&)>& body) {
   }
 }
 
-}  // namespace terminal
+}  // namespace posix

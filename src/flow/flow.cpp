@@ -1,4 +1,4 @@
-#include "dialogue/screen.hpp"
+#include "flow/flow.hpp"
 
 namespace dialogue {
 

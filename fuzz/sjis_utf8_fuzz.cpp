@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "terminal/memory_io.hpp"
+#include "support/memory_io.hpp"
 #include "terminal/sjis_utf8.hpp"
 
 namespace {

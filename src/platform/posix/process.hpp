@@ -1,4 +1,4 @@
-// The program's own terminal: standard input and output as a Console.
+// The POSIX process backend: standard input and output as a Console.
 #pragma once
 
 #include <functional>
@@ -6,7 +6,9 @@
 
 #include "terminal/console.hpp"
 
-namespace terminal {
+namespace posix {
+
+using terminal::Console;
 
 // Raised by FdOutput when the kernel refuses bytes (EPIPE, EIO, ...).
 struct WriteError {
@@ -14,7 +16,7 @@ struct WriteError {
 };
 
 // Writes every byte before returning, across partial writes and EINTR.
-class FdOutput : public Output {
+class FdOutput : public terminal::Output {
  public:
   explicit FdOutput(int fd) : fd_(fd) {}
   void write(std::string_view bytes) override;
@@ -25,7 +27,7 @@ class FdOutput : public Output {
 
 // One byte per read(2); nothing is read ahead, so type-ahead stays with the
 // kernel until asked for.
-class FdInput : public Input {
+class FdInput : public terminal::Input {
  public:
   explicit FdInput(int fd) : fd_(fd) {}
   std::optional<unsigned char> read_byte() override;
@@ -35,13 +37,10 @@ class FdInput : public Input {
 };
 
 // A real sleep per typed pair, never a busy wait: 1000 ticks take 10 ms.
-class SleepPause : public Pause {
+class SleepPause : public terminal::Pause {
  public:
   void pause_ticks(int count) override;
 };
-
-// Runs body until it halts and returns the halt's status.
-int run_until_halt(Console& console, const std::function<void(Console&)>& body);
 
 // Runs body on standard input and output and returns the exit status.
 //
@@ -55,4 +54,4 @@ int run_until_halt(Console& console, const std::function<void(Console&)>& body);
 // standard output is a terminal.
 int run_on_process_terminal(const std::function<void(Console&)>& body);
 
-}  // namespace terminal
+}  // namespace posix
