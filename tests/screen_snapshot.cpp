@@ -7,7 +7,10 @@
 //    "looks":["80*-1/-1/0/0", ...25]}
 // Each looks entry lists runs of cells as count*fg/bg/underline/blink, with
 // colours as palette indices (-1: the default). The right half of a wide
-// character looks like its left half. web/tests builds the same from xterm.js.
+// character looks like its left half. A cell erased and not written since
+// shows only its background: libvterm keeps the whole pen of the erase in it,
+// where xterm.js (like real terminals) keeps the background alone. web/tests
+// builds the same from xterm.js.
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -36,6 +39,7 @@ std::string json_string(const std::string& utf8) {
 }
 
 std::string look_code(const testing_support::CellLook& l) {
+  if (l.erased) return "-1/" + std::to_string(l.bg) + "/0/0";
   return std::to_string(l.fg) + "/" + std::to_string(l.bg) + "/" + (l.underline ? "1" : "0") + "/" +
          (l.blink ? "1" : "0");
 }

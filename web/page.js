@@ -36,15 +36,18 @@
   function fit() {
     const screen = term.element && term.element.querySelector('.xterm-screen');
     if (!screen) return;
-    const box = document.getElementById('terminal').getBoundingClientRect();
-    for (let i = 0; i < 3; i++) {
-      const now = screen.getBoundingClientRect();
-      if (!now.width || !now.height) return;
-      const size = term.options.fontSize;
-      const byWidth = size * box.width / now.width;
-      const byHeight = size * window.innerHeight / now.height;
-      const next = Math.max(6, Math.floor(Math.min(byWidth, byHeight) * 4) / 4);
-      if (Math.abs(next - size) < 0.25) break;
+    const width = document.getElementById('terminal').getBoundingClientRect().width;
+    const height = window.innerHeight;
+    const now = screen.getBoundingClientRect();
+    if (!now.width || !now.height || !width) return;
+    // Proportional first; cell sizes round to whole pixels, so step down
+    // until the grid really fits.
+    const size = term.options.fontSize;
+    let next = Math.max(6, Math.floor(Math.min(size * width / now.width, size * height / now.height) * 4) / 4);
+    term.options.fontSize = next;
+    for (let r = screen.getBoundingClientRect(); (r.width > width || r.height > height) && next > 6;
+      r = screen.getBoundingClientRect()) {
+      next -= 0.25;
       term.options.fontSize = next;
     }
   }

@@ -38,7 +38,7 @@ const SCRIPTS = [
   ['knowledge screen from the verdict', VERDICT + 't', 'waiting'],
   ['back to the main menu from the verdict', VERDICT + 'w', 'waiting'],
   ['farewell', '4', 'ended'],
-  ['give-up at the next-question prompt', '2a0\r1\ry', 'ended'],
+  ['give-up at the next-question prompt', '2a0\r1y', 'ended'],
   ['Ctrl-C at a question', '2a0\r1\r\x03', 'ended'],
   ['Ctrl-C at the main menu', '\x03', 'ended'],
 ];
@@ -128,7 +128,7 @@ await test('a whole run by on-screen buttons alone', async () => {
   await settle(page);
   sameScreen(VERDICT, await readScreen(page));
   check((await pageState(page)).focusInTerminal, 'a button took the focus from the terminal');
-  await pressButtons(page, 'tzw'.slice(0, 2) + '4');
+  await pressButtons(page, 'tz4');
   check(await settle(page) === 'ended', 'the farewell did not end the run');
   sameScreen(VERDICT + 'tz4', await readScreen(page));
   await page.close();
@@ -167,13 +167,15 @@ await test('80x25 at any width: the font follows the window', async () => {
       const screen = window.term.element.querySelector('.xterm-screen').getBoundingClientRect();
       const rows = window.term.element.querySelector('.xterm-rows');
       return {
-        cols: window.term.cols, rows: window.term.rows, width: screen.width,
+        cols: window.term.cols, rows: window.term.rows, width: screen.width, height: screen.height,
         page: document.documentElement.scrollWidth, trim: getComputedStyle(rows).textSpacingTrim,
         font: window.term.options.fontFamily,
       };
     });
     check(m.cols === 80 && m.rows === 25, `grid ${m.cols}x${m.rows} at ${width}x${height}`);
-    check(m.width <= width && m.width > width * 0.8, `terminal ${m.width} px wide in a ${width} px window`);
+    // As large as fits: the whole width, or the whole height of a wide window.
+    check(m.width <= width && m.height <= height, `terminal ${m.width}x${m.height} in a ${width}x${height} window`);
+    check(m.width > width * 0.9 || m.height > height * 0.9, `terminal only ${m.width}x${m.height} in a ${width}x${height} window`);
     check(m.page <= width, `the page scrolls sideways at ${width} px`);
     check(m.trim === 'space-all', `text-spacing-trim is ${m.trim}`);
     check(m.font.startsWith('"Noto Sans Mono CJK JP"'), `font ${m.font}`);

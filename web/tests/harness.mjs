@@ -102,6 +102,11 @@ export function readScreen(page) {
           continue;
         }
         text += cell.getChars() || ' ';
+        // An erased cell shows its background alone (see tests/screen_snapshot.cpp).
+        if (cell.getCode() === 0 && cell.getChars() === '') {
+          codes.push(`-1/${colour(cell, false)}/0/0`);
+          continue;
+        }
         codes.push(`${colour(cell, true)}/${colour(cell, false)}/${cell.isUnderline() ? 1 : 0}/${cell.isBlink() ? 1 : 0}`);
       }
       const runs = [];
