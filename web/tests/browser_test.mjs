@@ -183,6 +183,43 @@ await test('80x25 at any width: the font follows the window', async () => {
   await page.close();
 });
 
+// Where each run of text sits against where its columns are: a font or a
+// browser that narrows some characters (Chromium trims "？，" unless told not
+// to) pulls the rest of the row off the grid.
+await test('every character sits on its cells (menu, verdict)', async () => {
+  const page = await open();
+  for (const keys of ['', VERDICT]) {
+    await settle(page);
+    await typeKeys(page, keys);
+    await settle(page);
+    const bad = await page.evaluate(() => {
+      const columns = (text) => [...text].reduce((n, ch) => {
+        const c = ch.codePointAt(0);
+        // xterm.js draws spaces as no-break spaces.
+        return n + (c < 0x80 || c === 0xA0 || (c >= 0xFF61 && c <= 0xFF9F) ? 1 : 2);
+      }, 0);
+      const screen = window.term.element.querySelector('.xterm-screen').getBoundingClientRect();
+      const cell = screen.width / window.term.cols;
+      const out = [];
+      document.querySelectorAll('.xterm-rows > div').forEach((row, y) => {
+        let col = 0;
+        for (const span of row.children) {
+          const r = span.getBoundingClientRect();
+          const n = columns(span.textContent);
+          if (Math.abs(r.x - (screen.x + col * cell)) > 1 || Math.abs(r.width - n * cell) > 1) {
+            out.push(`row ${y + 1} column ${col + 1} "${span.textContent}": x ${r.x.toFixed(1)} width ${r.width.toFixed(1)}, ` +
+              `cells at ${(screen.x + col * cell).toFixed(1)} width ${(n * cell).toFixed(1)}`);
+          }
+          col += n;
+        }
+      });
+      return out;
+    });
+    check(bad.length === 0, 'off the grid:\n' + bad.join('\n'));
+  }
+  await page.close();
+});
+
 await test('the page says nothing leaves the device and gives no diagnosis', async () => {
   const page = await open();
   const text = await page.textContent('body');
