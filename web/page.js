@@ -14,6 +14,9 @@
 
   // Decoded once; every run instantiates a fresh module from these bytes.
   const wasmBinary = Uint8Array.from(atob(PC_WASM_BASE64), (c) => c.charCodeAt(0));
+  // xterm.js's default colours, named so that a blink cover can match them.
+  const PALETTE = ['#2e3436', '#cc0000', '#4e9a06', '#c4a000', '#3465a4', '#75507b', '#06989a', '#d3d7cf'];
+  const BACKGROUND = '#000000';
   const pauseOn = new URLSearchParams(location.search).get('pause') !== '0';
   const body = document.body;
   const term = new Terminal({
@@ -27,6 +30,10 @@
     cursorBlink: false,
     // The program's own frame pieces are characters, not drawings.
     customGlyphs: false,
+    // Decorations (the blink covers below) are still a proposed API.
+    allowProposedApi: true,
+    theme: { background: BACKGROUND, foreground: '#ffffff', ...Object.fromEntries(
+      ['black', 'red', 'green', 'yellow', 'blue', 'magenta', 'cyan', 'white'].map((n, i) => [n, PALETTE[i]])) },
   });
   window.term = term;
   term.open(document.getElementById('terminal'));
@@ -53,6 +60,43 @@
   }
   window.addEventListener('resize', fit);
   fit();
+
+  // xterm.js keeps SGR 5 (blink) but does not draw it. Each run of blinking
+  // characters gets a cover in its own background colour, shown every other
+  // half second, all in step. Rebuilt once a frame while output arrives.
+  let covers = [];
+  let coverFrame = 0;
+  function coverBlinking() {
+    coverFrame = 0;
+    for (const c of covers) c.dispose();
+    covers = [];
+    const b = term.buffer.active;
+    for (let y = 0; y < term.rows; y++) {
+      const line = b.getLine(b.baseY + y);
+      for (let x = 0; x < term.cols;) {
+        const cell = line.getCell(x);
+        if (!cell.isBlink() || cell.getChars() === '') { x++; continue; }
+        const bg = cell.isBgPalette() && cell.getBgColor() < 8 ? PALETTE[cell.getBgColor()] : BACKGROUND;
+        let end = x + 1;
+        for (let next = line.getCell(end); next && next.isBlink() && next.getBgColor() === cell.getBgColor() &&
+          next.getBgColorMode() === cell.getBgColorMode(); next = line.getCell(end)) end++;
+        const marker = term.registerMarker(y - b.cursorY);
+        const cover = marker && term.registerDecoration({ marker, x, width: end - x, layer: 'top' });
+        if (cover) {
+          cover.onRender((el) => {
+            el.classList.add('blink-cover');
+            el.style.backgroundColor = bg;
+          });
+          covers.push(cover, marker);
+        } else if (marker) {
+          marker.dispose();
+        }
+        x = end;
+      }
+    }
+  }
+  term.onWriteParsed(() => { if (!coverFrame) coverFrame = requestAnimationFrame(coverBlinking); });
+  setInterval(() => body.classList.toggle('blink-off'), 500);
 
   // Keys wait here in the order typed until the program asks for one.
   let queue = [];

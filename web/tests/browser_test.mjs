@@ -220,6 +220,48 @@ await test('every character sits on its cells (menu, verdict)', async () => {
   await page.close();
 });
 
+// xterm.js does not draw blinking; the page covers exactly the blinking
+// cells every other half second.
+await test('blinking cells blink (verdict)', async () => {
+  const page = await open();
+  await settle(page);
+  await typeKeys(page, VERDICT);
+  await settle(page);
+  await page.waitForTimeout(100);
+  const covered = await page.evaluate(() => {
+    const screen = window.term.element.querySelector('.xterm-screen').getBoundingClientRect();
+    const w = screen.width / window.term.cols;
+    const h = screen.height / window.term.rows;
+    const cells = [];
+    for (const el of document.querySelectorAll('.blink-cover')) {
+      const r = el.getBoundingClientRect();
+      const row = Math.round((r.y - screen.y) / h) + 1;
+      const first = Math.round((r.x - screen.x) / w) + 1;
+      for (let c = 0; c < Math.round(r.width / w); c++) cells.push(`${row},${first + c}`);
+    }
+    return cells.sort();
+  });
+  const blinking = [];
+  expected(VERDICT).looks.forEach((runs, i) => {
+    let col = 1;
+    for (const run of runs.split(' ')) {
+      const [n, look] = run.split('*');
+      for (let c = 0; c < Number(n); c++, col++) if (look.endsWith('/1')) blinking.push(`${i + 1},${col}`);
+    }
+  });
+  blinking.sort();
+  check(blinking.length > 0, 'nothing blinks on the verdict');
+  check(covered.join(' ') === blinking.join(' '),
+    `covered cells differ from blinking cells:\n  covered: ${covered.join(' ')}\n  blinking: ${blinking.join(' ')}`);
+  const phases = new Set();
+  for (let i = 0; i < 4; i++) {
+    phases.add(await page.evaluate(() => document.body.classList.contains('blink-off')));
+    await page.waitForTimeout(300);
+  }
+  check(phases.size === 2, 'the covers never change');
+  await page.close();
+});
+
 await test('the page says nothing leaves the device and gives no diagnosis', async () => {
   const page = await open();
   const text = await page.textContent('body');

@@ -13,6 +13,9 @@ await settle(page);
 await typeKeys(page, '2a' + ANSWERS.join('\r'));
 await settle(page);
 await page.waitForTimeout(300);
+// In the half second when blinking characters show.
+await page.waitForFunction(() => document.body.classList.contains('blink-off'), null, { polling: 10 });
+await page.waitForFunction(() => !document.body.classList.contains('blink-off'), null, { polling: 10 });
 await page.screenshot({ path: out, fullPage: true });
 await browser.close();
 await server.close();
