@@ -1,22 +1,20 @@
 #!/usr/bin/env bash
 # Installs any missing test dependency (as root, from Debian), then builds and
 # runs every test: the optimised build, the same suite under AddressSanitizer
-# and UndefinedBehaviorSanitizer, the browser edition in chromium against the
-# console program, and a bounded fuzz run.
+# and UndefinedBehaviorSanitizer, the packages, the browser edition in
+# chromium, and a bounded fuzz run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
-need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
-# The browser edition: emscripten builds it, chromium runs it. Node.js and npm
-# come with the machine (apt's npm would conflict with them).
-for pkg in cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev clang libclang-rt-14-dev \
-           emscripten chromium fonts-noto-cjk; do
-  have_pkg "$pkg" || need+=("$pkg")
-done
-if [ ${#need[@]} -gt 0 ]; then
+install_missing() {
+  local need=() pkg
+  for pkg in "$@"; do
+    have_pkg "$pkg" || need+=("$pkg")
+  done
+  [ ${#need[@]} -gt 0 ] || return 0
   if [ "$(id -u)" -eq 0 ]; then
     echo "Installing: ${need[*]}"
     apt-get update -qq
@@ -25,7 +23,16 @@ if [ ${#need[@]} -gt 0 ]; then
     echo "Missing packages (run as root to install them): ${need[*]}" >&2
     exit 1
   fi
-fi
+}
+install_missing cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev clang dpkg-dev file
+# libFuzzer and the sanitizer runtimes come with the clang runtime package of
+# the installed clang's own major version.
+clang_major=$(clang --version | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -n 1)
+[ -n "$clang_major" ] || { echo "cannot tell the version of clang" >&2; exit 1; }
+install_missing "libclang-rt-$clang_major-dev"
+# The browser edition: emscripten builds it, chromium runs it. Node.js and npm
+# come with the machine (apt's npm would conflict with them).
+install_missing emscripten chromium fonts-noto-cjk
 
 passed=0
 failed=0
@@ -50,22 +57,40 @@ for preset in release sanitize; do
   [ "$status" -eq 0 ] || { echo "tests: $passed passed, $failed failed"; exit "$status"; }
 done
 
-# The browser edition against the console program (the release build's
-# screen_snapshot); the web build installs the locked npm packages.
+# -- packages: build the .deb and the portable tarball, then check them and
+# their programs (tests/package_test.sh counts its own checks).
+echo "== packages"
+rm -f build/package/*.deb build/portable/*.tar.gz
+for preset in package portable; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+done
+cpack --preset deb >/dev/null
+cpack --preset tgz >/dev/null
+status=0
+bash tests/package_test.sh build/package/*.deb build/portable/*.tar.gz build/release/prostate-consult \
+  | tee "$log" || status=$?
+counts=$(sed -nE 's/^package checks: ([0-9]+) passed, ([0-9]+) failed$/\1 \2/p' "$log")
+[ -n "$counts" ] || counts="0 1"
+passed=$((passed + ${counts% *}))
+failed=$((failed + ${counts#* }))
+[ "$status" -eq 0 ] || { echo "tests: $passed passed, $failed failed"; exit "$status"; }
+# -- end of packages
+
+# -- browser edition: the page in chromium against the console program (the
+# release build's screen_snapshot); the web build installs the locked npm
+# packages (web/tests/browser_test.mjs counts its own checks).
 echo "== browser tests"
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$jobs"
 status=0
 node web/tests/browser_test.mjs build/web/site build/release/tests/screen_snapshot 2>&1 | tee "$log" || status=$?
-summary=$(grep -E '^browser tests: [0-9]+ passed, [0-9]+ failed' "$log" | tail -n 1)
-if [ -z "$summary" ]; then
-  echo "the browser tests did not run to the end" >&2
-  echo "tests: $passed passed, $((failed + 1)) failed"
-  exit 1
-fi
-passed=$((passed + $(sed -E 's/.* ([0-9]+) passed.*/\1/' <<<"$summary")))
-failed=$((failed + $(sed -E 's/.* ([0-9]+) failed.*/\1/' <<<"$summary")))
+counts=$(sed -nE 's/^browser tests: ([0-9]+) passed, ([0-9]+) failed$/\1 \2/p' "$log")
+[ -n "$counts" ] || counts="0 1"
+passed=$((passed + ${counts% *}))
+failed=$((failed + ${counts#* }))
 [ "$status" -eq 0 ] || { echo "tests: $passed passed, $failed failed"; exit "$status"; }
+# -- end of browser edition
 
 if [ -f fuzz/CMakeLists.txt ]; then
   echo "== fuzzing"

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/count.hpp"
+#include "support/keys.hpp"
 #include "support/program.hpp"
 #include "support/sjis.hpp"
 
@@ -14,20 +16,9 @@ using testing_support::PtyProgram;
 using testing_support::run_piped;
 using testing_support::sjis;
 
-bool weighs_hypertrophy(int n) { return n % 2 == 1 || n == 20; }
-
-// Main menu 2, diagnosis menu a, then one answer per question with Return
-// before questions 2 to 20. The first `yes_h` hypertrophy questions and the
-// first `yes_c` cancer questions are answered "1", all others "0".
+// The keys of a whole consultation with that many "1" answers on each side.
 std::string answers(int yes_h, int yes_c) {
-  std::string keys = "2a";
-  int h = 0, c = 0;
-  for (int n = 1; n <= 20; ++n) {
-    if (n > 1) keys += '\r';
-    const bool yes = weighs_hypertrophy(n) ? h++ < yes_h : c++ < yes_c;
-    keys += yes ? '1' : '0';
-  }
-  return keys;
+  return testing_support::consultation_keys(testing_support::answers_for(yes_h, yes_c));
 }
 
 // The text between the first `from` after `start` and the next `to`.

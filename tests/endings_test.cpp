@@ -10,6 +10,7 @@
 
 namespace {
 
+using testing_support::JobShell;
 using testing_support::PtyProgram;
 using testing_support::same_settings;
 using testing_support::sjis;
@@ -103,17 +104,77 @@ TEST(EndingsTest, GivingUpAtTheNextQuestionPrompt) {
   EXPECT_TRUE(same_settings(p.settings(), p.settings_before()));
 }
 
-TEST(EndingsTest, StopAndResumeLikeAShellJob) {
-  const auto run = testing_support::run_stopped_and_resumed(menu_prompt());
-  ASSERT_TRUE(run.started);
-  EXPECT_TRUE(run.single_key_mode);
-  ASSERT_TRUE(run.stopped);
-  EXPECT_TRUE(run.settings_given_back);
-  EXPECT_TRUE(run.single_key_again);
-  EXPECT_TRUE(run.answers_after_resume);
-  EXPECT_TRUE(run.ending.exited);
-  EXPECT_EQ(run.ending.status, 0);
-  EXPECT_TRUE(run.settings_at_end);
+// As a shell runs it: Ctrl-Z stops the program with the terminal given back;
+// a key typed while it is stopped waits in the terminal and is answered after
+// fg, in single-key mode again.
+TEST(JobControlTest, KeyTypedWhileStoppedIsAnsweredAfterFg) {
+  const std::string failures = testing_support::run_as_job([](JobShell& sh) {
+    if (!sh.expect(sh.shown(menu_prompt(), 1), "the main menu never came")) return;
+    sh.expect(sh.single_key_mode(), "not in single-key mode at the main menu");
+    sh.type_suspend();
+    const auto stop = sh.wait_change();
+    if (!sh.expect(stop.stopped, "Ctrl-Z: " + JobShell::describe(stop) + ", not stopped")) return;
+    sh.take_terminal();
+    sh.expect(sh.settings_as_before(), "while stopped the terminal keeps the program's settings");
+    // A wrong key at the main menu: answered by a bell and the menu again.
+    const std::size_t menus = sh.times_shown(menu_prompt());
+    sh.type("x");
+    sh.fg();
+    sh.expect(sh.wait_single_key_mode(), "after fg the terminal is not in single-key mode again");
+    sh.expect(sh.shown(menu_prompt(), menus + 1, std::chrono::seconds(3)) && sh.times_shown("\a") >= 1,
+              "the key typed while stopped got no answer after fg: was it flushed?");
+    sh.type("\x03");
+    const auto end = sh.wait_change();
+    sh.expect(end.seen && end.ending.exited && end.ending.status == 0,
+              "Ctrl-C after fg: " + JobShell::describe(end) + ", not exit status 0");
+    sh.expect(sh.settings_as_before(), "the settings were not given back at the end");
+  });
+  EXPECT_EQ(failures, "");
+}
+
+// Ctrl-Z, bg (where reading the terminal stops it again), fg: the program
+// takes single-key mode again and answers keys.
+TEST(JobControlTest, StopBackgroundForegroundGivesSingleKeyModeAgain) {
+  const std::string failures = testing_support::run_as_job([](JobShell& sh) {
+    if (!sh.expect(sh.shown(menu_prompt(), 1), "the main menu never came")) return;
+    sh.type_suspend();
+    const auto stop = sh.wait_change();
+    if (!sh.expect(stop.stopped, "Ctrl-Z: " + JobShell::describe(stop) + ", not stopped")) return;
+    sh.take_terminal();
+    sh.bg();
+    const auto tty_input = sh.wait_change();
+    sh.expect(tty_input.stopped && tty_input.stop_signal == SIGTTIN,
+              "bg: " + JobShell::describe(tty_input) + ", not stopped by SIGTTIN on its read");
+    sh.expect(sh.settings_as_before(), "in the background the program took the terminal's settings");
+    const std::size_t menus = sh.times_shown(menu_prompt());
+    sh.fg();
+    if (!sh.expect(sh.wait_single_key_mode(), "after Ctrl-Z, bg and fg the terminal stays in line mode")) return;
+    sh.type("x");
+    sh.expect(sh.shown(menu_prompt(), menus + 1, std::chrono::seconds(3)), "a key after fg got no answer");
+    sh.type("\x03");
+    const auto end = sh.wait_change();
+    sh.expect(end.seen && end.ending.exited && end.ending.status == 0,
+              "Ctrl-C after fg: " + JobShell::describe(end) + ", not exit status 0");
+    sh.expect(sh.settings_as_before(), "the settings were not given back at the end");
+  });
+  EXPECT_EQ(failures, "");
+}
+
+// The shell takes the foreground while the program runs in single-key mode;
+// SIGTERM then must still give the settings back (from the background) and
+// end the program by SIGTERM.
+TEST(JobControlTest, SigtermInTheBackgroundGivesTheSettingsBack) {
+  const std::string failures = testing_support::run_as_job([](JobShell& sh) {
+    if (!sh.expect(sh.shown(menu_prompt(), 1), "the main menu never came")) return;
+    sh.expect(sh.single_key_mode(), "not in single-key mode at the main menu");
+    sh.take_terminal();
+    sh.signal(SIGTERM);
+    const auto end = sh.wait_change();
+    sh.expect(end.seen && !end.stopped && end.ending.signal == SIGTERM,
+              "SIGTERM in the background: " + JobShell::describe(end) + ", not ended by SIGTERM");
+    sh.expect(sh.settings_as_before(), "SIGTERM in the background left the terminal in single-key mode");
+  });
+  EXPECT_EQ(failures, "");
 }
 
 }  // namespace

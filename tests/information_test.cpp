@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "support/count.hpp"
 #include "support/expected_bytes.hpp"
 #include "support/program.hpp"
 #include "support/sjis.hpp"
@@ -83,8 +84,7 @@ TEST(PrefaceTerminalTest, ReturnTypedDuringTheTypewriterIsKeptForTheEnd) {
   p.send("\r");
   // Nothing comes between the return line and the menu but the echo.
   ASSERT_TRUE(p.wait_for(kReturnLine + "\r\x1b[2J\x1b[H\x1b[?25h")) << p.output();
-  for (int i = 0; i < 100 && count(p.output(), kMenuPrompt) < 2; ++i)
-    p.wait_for("never", std::chrono::milliseconds(20));
+  p.wait_for_count(kMenuPrompt, 2, std::chrono::seconds(2));
   EXPECT_EQ(count(p.output(), kMenuPrompt), 2u);
   EXPECT_EQ(count(p.output(), "\a"), 1u);
   p.send("\x03");

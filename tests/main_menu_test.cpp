@@ -1,10 +1,8 @@
 // The program at start-up and at the main menu, run as a user runs it.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include "support/count.hpp"
 #include "support/expected_bytes.hpp"
 #include "support/program.hpp"
 #include "support/sjis.hpp"
@@ -49,28 +47,6 @@ TEST(MainMenuProgramTest, InterruptByteAndEndOfInputEndWithZeroAndNothingMore) {
   }
 }
 
-TEST(MainMenuProgramTest, ClosedOutputIsAFailureNotAHang) {
-  // Closing the reading end of the output makes every write fail with EPIPE.
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  close(fds[0]);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    int null_in = open("/dev/null", O_RDONLY);
-    dup2(null_in, 0);
-    char* argv[] = {const_cast<char*>(PC_PROGRAM), nullptr};
-    char* env[] = {const_cast<char*>("LANG=C"), nullptr};
-    execve(PC_PROGRAM, argv, env);
-    _exit(127);
-  }
-  close(fds[1]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-}
-
 TEST(MainMenuTerminalTest, SingleKeysWithoutReturnAndTypeAheadKept) {
   PtyProgram p;
   // Typed before the menu is even drawn: neither key may be lost.
@@ -78,9 +54,8 @@ TEST(MainMenuTerminalTest, SingleKeysWithoutReturnAndTypeAheadKept) {
   ASSERT_TRUE(p.wait_for("\a")) << p.output();
   p.send("z");
   const std::string prompt = sjis("検索Ｎｏ．を入力して下さい。 ");
-  auto shown = [&] { return count(p.output(), prompt); };
-  for (int i = 0; i < 200 && shown() < 4; ++i) p.wait_for("never", std::chrono::milliseconds(20));
-  EXPECT_EQ(shown(), 4u);
+  p.wait_for_count(prompt, 4, std::chrono::seconds(4));
+  EXPECT_EQ(count(p.output(), prompt), 4u);
   EXPECT_EQ(count(p.output(), "\a"), 3u);
   // The terminal is in single-key mode while the program runs.
   termios now = p.settings();

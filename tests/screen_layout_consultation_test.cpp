@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "inference/index_graphs.hpp"
+#include "support/colours.hpp"
+#include "support/keys.hpp"
 #include "support/vterm_screen.hpp"
 #include "texts/panel.hpp"
 #include "texts/prompts.hpp"
@@ -14,6 +16,7 @@
 
 namespace {
 
+using namespace testing_support::colours;
 using testing_support::blank;
 using testing_support::Cell;
 using testing_support::expect_shows;
@@ -28,33 +31,9 @@ using testing_support::typed_utf8_of;
 using testing_support::utf8_of;
 using testing_support::VtermScreen;
 
-constexpr int kRed = 1, kGreen = 2, kYellow = 3, kBlue = 4, kCyan = 6, kWhite = 7, kDefault = -1;
 
-// The keys of a consultation from the main menu: one answer per question,
-// with the Return for the next-question prompt in between.
-std::string consultation(std::string_view answers) {
-  std::string keys = "2a";
-  for (std::size_t i = 0; i < answers.size(); ++i) {
-    if (i > 0) keys += '\r';
-    keys += answers[i];
-  }
-  return keys;
-}
-
-// Which questions weigh which side: the odd ones to 19 and the last one
-// hypertrophy, the even ones cancer.
-std::string answers_for(int hypertrophy_yes, int cancer_yes) {
-  std::string a(20, '0');
-  for (int n = 1; n <= 20; ++n) {
-    const bool hypertrophy = n % 2 == 1 || n == 20;
-    int& left = hypertrophy ? hypertrophy_yes : cancer_yes;
-    if (left > 0) {
-      a[static_cast<std::size_t>(n - 1)] = '1';
-      --left;
-    }
-  }
-  return a;
-}
+std::string consultation(std::string_view answers) { return testing_support::consultation_keys(answers); }
+using testing_support::answers_for;
 
 TEST(ScreenLayoutConsultationTest, QuestionScreensAsDrawn) {
   struct Case {
@@ -95,6 +74,35 @@ TEST(ScreenLayoutConsultationTest, QuestionScreensAsDrawn) {
     }
     EXPECT_TRUE(blank(s, 15, 63, 80));
     EXPECT_EQ(s.cursor(), (Cell{15, 63}));
+  }
+}
+
+TEST(ScreenLayoutConsultationTest, EveryQuestionIsNumberedAndItsLinesAlignedAfterTheNumber) {
+  // Lines per question, the final question's header included.
+  const int lines[] = {1, 1, 2, 2, 1, 3, 2, 3, 2, 2, 2, 2, 3, 2, 2, 2, 2, 2, 3, 4};
+  const std::string digits[] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
+  for (int n = 1; n <= 20; ++n) {
+    SCOPED_TRACE("question " + std::to_string(n));
+    VtermScreen s;
+    show_run_before_last_clear(s, consultation(std::string(static_cast<std::size_t>(n - 1), '0') + "1"));
+    const std::string number = (n >= 10 ? digits[n / 10] : "") + digits[n % 10] + "．";
+    const int fg = n == 20 ? kWhite : kGreen;
+    int first_row = 8;
+    if (n == 20) {
+      EXPECT_TRUE(testing_support::shows(s, {6, 1, "【最終質問】", {.fg = fg}}));
+      EXPECT_TRUE(blank(s, 7, 1, 80));
+    }
+    EXPECT_TRUE(testing_support::shows(s, {first_row, 1, number, {.fg = fg}}));
+    // Each further line starts right under the first character after the number.
+    const int column = 1 + testing_support::columns_of(number);
+    const int rows = lines[n - 1] - (n == 20 ? 1 : 0);
+    for (int row = first_row + 1; row < first_row + rows; ++row) {
+      EXPECT_TRUE(blank(s, row, 1, column - 1)) << row;
+      EXPECT_FALSE(blank(s, row, column, column + 1)) << "row " << row << " column " << column << "\n" << s.dump();
+      EXPECT_TRUE(looks(s, row, column, column, {.fg = fg})) << row;
+    }
+    // Nothing more, and nothing wrapped onto the rows below.
+    for (int row = first_row + rows; row <= 13; ++row) EXPECT_TRUE(blank(s, row, 1, 80)) << row;
   }
 }
 

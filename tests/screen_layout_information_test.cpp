@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/colours.hpp"
 #include "support/vterm_screen.hpp"
 #include "texts/farewell.hpp"
 #include "texts/knowledge.hpp"
@@ -13,6 +14,7 @@
 
 namespace {
 
+using namespace testing_support::colours;
 using testing_support::blank;
 using testing_support::Cell;
 using testing_support::expect_shows;
@@ -25,7 +27,6 @@ using testing_support::typed_utf8_of;
 using testing_support::utf8_of;
 using testing_support::VtermScreen;
 
-constexpr int kYellow = 3, kCyan = 6, kWhite = 7, kDefault = -1;
 
 struct Line {
   int row;

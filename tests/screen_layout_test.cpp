@@ -2,10 +2,12 @@
 // 80x25 terminal and checked cell by cell.
 #include <gtest/gtest.h>
 
+#include "support/colours.hpp"
 #include "support/vterm_screen.hpp"
 
 namespace {
 
+using namespace testing_support::colours;
 using testing_support::blank;
 using testing_support::Cell;
 using testing_support::expect_shows;
@@ -16,7 +18,6 @@ using testing_support::shows_frame;
 using testing_support::StarFrame;
 using testing_support::VtermScreen;
 
-constexpr int kWhite = 7, kYellow = 3, kCyan = 6;
 
 TEST(ScreenLayoutTest, MainMenuAsDrawn) {
   VtermScreen s;

@@ -1,97 +1,84 @@
-// The preface, the farewell and the knowledge screen, run in memory: every
-// byte in order, with each typewriter pause marked as "|".
+// The preface, the farewell and the knowledge screen, run in memory with each
+// typewriter pause marked as "|": which texts are typed pair by pair and which
+// are shown at once, the bells, the redraws and the keys. Their exact bytes
+// are the golden streams' to check.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "dialogue/screens.hpp"
-#include "terminal/helpers.hpp"
+#include "support/count.hpp"
+#include "support/expected_bytes.hpp"
 #include "support/memory_io.hpp"
-#include "texts/farewell.hpp"
 #include "texts/knowledge.hpp"
-#include "texts/main_menu.hpp"
 #include "texts/preface.hpp"
 
 namespace dialogue {
 namespace {
 
 using terminal::Console;
-using terminal::CountingPause;
-using terminal::DisplayAttr;
-using terminal::MemoryOutput;
-using terminal::ScreenPos;
-using terminal::ScriptInput;
-using terminal::SjisText;
+using testing_support::count;
+using testing_support::frame_bytes;
 
 using Session = terminal::MemoryConsole;
 
-// The bytes the helpers give for one call, pauses marked the same way; the
-// helpers' own bytes are checked beside them.
-struct Expected {
-  MemoryOutput out;
-  ScriptInput in{""};
-  CountingPause pause{&out};
-  Console console{out, in, pause};
-
-  Expected& typed(const DisplayAttr& attr, ScreenPos pos, SjisText text) {
-    terminal::type_at(console, attr, pos, text);
-    return *this;
-  }
-  Expected& shown(const DisplayAttr& attr, ScreenPos pos, SjisText text) {
-    terminal::show_at(console, attr, pos, text);
-    return *this;
-  }
-  Expected& frame(const DisplayAttr& attr, ScreenPos pos, int h, int w) {
-    terminal::draw_star_frame(console, attr, pos, h, w);
-    return *this;
-  }
-  Expected& raw(std::string_view bytes) {
-    out.write(bytes);
-    return *this;
-  }
-  std::string bytes() const { return out.bytes(); }
+// A text placed by a cursor position, up to the next control sequence.
+struct Placed {
+  std::string at;    // "row;column"
+  std::string text;  // with its pause marks
 };
 
-std::string preface_bytes() {
-  Expected e;
-  e.raw("\x1b[2J").frame(36, {1, 1}, 23, 39).raw("\a").typed({4, 37}, {1, 5}, texts::MENU_TITLE);
-  e.typed(37, {3, 5}, texts::PREFACE_LINE_3).typed(37, {4, 5}, texts::PREFACE_LINE_4);
-  e.typed(37, {5, 5}, texts::PREFACE_LINE_5).typed(37, {6, 5}, texts::PREFACE_LINE_6);
-  e.typed(36, {8, 15}, texts::PREFACE_LINE_8).typed(36, {9, 15}, texts::PREFACE_LINE_9);
-  e.typed(36, {10, 15}, texts::PREFACE_LINE_10).typed(36, {11, 15}, texts::PREFACE_LINE_11);
-  e.typed(36, {12, 15}, texts::PREFACE_LINE_12);
-  e.typed(37, {14, 5}, texts::PREFACE_LINE_14).typed(37, {15, 5}, texts::PREFACE_LINE_15);
-  e.typed(37, {16, 5}, texts::PREFACE_LINE_16).typed(37, {17, 5}, texts::PREFACE_LINE_17);
-  e.typed(33, {19, 15}, texts::PREFACE_LINE_19).typed(33, {20, 15}, texts::PREFACE_LINE_20);
-  e.shown(33, {22, 25}, texts::PREFACE_RETURN);
-  return e.bytes();
+std::vector<Placed> placed_texts(const std::string& bytes) {
+  std::vector<Placed> out;
+  for (std::size_t esc = bytes.find('\x1b'); esc != std::string::npos;) {
+    const std::size_t next = bytes.find('\x1b', esc + 1);
+    const std::string seq = bytes.substr(esc, next == std::string::npos ? std::string::npos : next - esc);
+    const std::size_t h = seq.find('H');
+    if (seq.size() > 2 && seq[1] == '[' && h != std::string::npos && seq.find_first_not_of("0123456789;", 2) == h)
+      out.push_back({seq.substr(2, h - 2), seq.substr(h + 1)});
+    esc = next;
+  }
+  return out;
 }
 
-std::string knowledge_bytes() {
-  Expected e;
-  e.raw("\x1b[2J\x1b[37m").raw(texts::KNOWLEDGE_BLOCK);
-  e.typed(33, {19, 1}, texts::KNOWLEDGE_CLOSING_1);
-  e.typed(33, {20, 1}, texts::KNOWLEDGE_CLOSING_2);
-  e.typed(33, {21, 1}, texts::KNOWLEDGE_CLOSING_3);
-  e.shown(0, {23, 10}, texts::KNOWLEDGE_PROMPT);
-  return e.bytes();
+// Pairs of bytes, each followed by its pause, and nothing else.
+bool typed_in_pairs(const std::string& text) {
+  if (text.empty() || text.size() % 3 != 0) return false;
+  for (std::size_t i = 0; i < text.size(); i += 3)
+    if (text[i + 2] != '|' || text[i] == '|' || text[i + 1] == '|') return false;
+  return true;
 }
 
-TEST(FarewellTest, WholeStreamThenExitWithZero) {
+// Checks that the texts placed at typed positions are typed and all others
+// shown without a pause; the positions' texts are listed in order.
+void expect_typing(const std::string& bytes, const std::vector<std::string>& typed,
+                   const std::vector<std::string>& shown) {
+  std::vector<std::string> seen_typed, seen_shown;
+  for (const Placed& p : placed_texts(bytes)) {
+    if (p.text.empty()) continue;  // nothing written at that position
+    if (p.text.find('|') != std::string::npos) {
+      EXPECT_TRUE(typed_in_pairs(p.text)) << "at " << p.at << ": " << p.text;
+      seen_typed.push_back(p.at);
+    } else {
+      seen_shown.push_back(p.at);
+    }
+  }
+  EXPECT_EQ(seen_typed, typed);
+  EXPECT_EQ(seen_shown, shown);
+}
+
+TEST(FarewellTest, FrameThenTypedLinesThenTheFaceAndExitWithZero) {
   Session r("");
   const int status = terminal::run_until_halt(r.console, [](Console& c) { show_farewell(c); });
   EXPECT_EQ(status, 0);
-
-  Expected e;
-  e.raw("\x1b[2J\a").frame(0, {5, 5}, 12, 28);
-  e.raw("\x1b").raw(texts::CONTROL_B);
-  e.typed(36, {7, 10}, texts::FAREWELL_LINE_7).typed(36, {8, 10}, texts::FAREWELL_LINE_8);
-  e.typed(36, {9, 10}, texts::FAREWELL_LINE_9).typed(36, {10, 10}, texts::FAREWELL_LINE_10);
-  e.typed(36, {11, 10}, texts::FAREWELL_LINE_11).typed(37, {13, 10}, texts::FAREWELL_LINE_13);
-  e.raw("\x1b[5;33m (^_^) \r\n\r\n\r\n\x1b[0m");
-  EXPECT_EQ(r.out.bytes(), e.bytes());
   // No key is read: the farewell ends on its own.
   EXPECT_EQ(r.in.consumed(), 0u);
+  const std::string& b = r.out.bytes();
+  EXPECT_TRUE(b.starts_with("\x1b[2J\a" + frame_bytes("0", 5, 5, 12, 28) + "\x1b[?7h"));
+  EXPECT_TRUE(b.ends_with("\x1b[5;33m (^_^) \r\n\r\n\r\n\x1b[0m"));
+  expect_typing(b, {"7;10", "8;10", "9;10", "10;10", "11;10", "13;10"}, {"5;5", "6;5"});  // the frame's top and left edges
+  EXPECT_EQ(count(b, "\a"), 1u);
 }
 
 TEST(PrefaceTest, WrongKeyRedrawsWholeWithItsOneBellAndReturnGoesToTheMenu) {
@@ -99,19 +86,19 @@ TEST(PrefaceTest, WrongKeyRedrawsWholeWithItsOneBellAndReturnGoesToTheMenu) {
   EXPECT_EQ(show_preface(r.console).run, &show_preface);
   EXPECT_EQ(show_preface(r.console).run, &main_menu);
   // Each display ends with the key echoed behind the return line.
-  EXPECT_EQ(r.out.bytes(), preface_bytes() + "x" + preface_bytes() + "\r");
-}
+  const std::string& b = r.out.bytes();
+  const std::string once = b.substr(0, (b.size() - 2) / 2);
+  EXPECT_EQ(b, once + "x" + once + "\r");
 
-TEST(PrefaceTest, BellFollowsTheFrameAndTheTitleIsTypedOverItsTopRow) {
-  const std::string p = preface_bytes();
-  const std::size_t bell = p.find('\a');
-  ASSERT_NE(bell, std::string::npos);
-  EXPECT_EQ(p.find('\a', bell + 1), std::string::npos);
-  // The last frame piece comes right before the bell, the title right after.
-  EXPECT_EQ(p.substr(bell - 2, 2), terminal::FRAME_CORNER);
-  EXPECT_EQ(p.substr(bell + 1, 13), "\x1b[4;37m\x1b[1;5H");
-  // The return line is written at once, as the very last thing.
-  EXPECT_TRUE(p.ends_with(std::string("\x1b[33m\x1b[22;25H") + std::string(texts::PREFACE_RETURN)));
+  // The bell comes right after the frame, the title typed over its top row
+  // right after the bell; the return line is shown at once, last.
+  EXPECT_TRUE(once.starts_with("\x1b[2J" + frame_bytes("36", 1, 1, 23, 39) + "\a\x1b[4;37m\x1b[1;5H"));
+  EXPECT_EQ(count(once, "\a"), 1u);
+  EXPECT_TRUE(once.ends_with("\x1b[33m\x1b[22;25H" + std::string(texts::PREFACE_RETURN)));
+  expect_typing(once,
+                {"1;5", "3;5", "4;5", "5;5", "6;5", "8;15", "9;15", "10;15", "11;15", "12;15", "14;5", "15;5", "16;5",
+                 "17;5", "19;15", "20;15"},
+                {"1;1", "2;1", "22;25"});
 }
 
 TEST(RiskKnowledgeTest, OnlyLowerCaseZLeavesAndEachRedrawHasNoBell) {
@@ -119,11 +106,14 @@ TEST(RiskKnowledgeTest, OnlyLowerCaseZLeavesAndEachRedrawHasNoBell) {
   EXPECT_EQ(show_risk_knowledge(r.console).run, &show_risk_knowledge);
   EXPECT_EQ(show_risk_knowledge(r.console).run, &show_risk_knowledge);
   EXPECT_EQ(show_risk_knowledge(r.console).run, &main_menu);
-  const std::string k = knowledge_bytes();
-  EXPECT_EQ(r.out.bytes(), k + "Z" + k + "\r" + k + "z");
-  EXPECT_EQ(k.find('\a'), std::string::npos);
-  // The block starts right after the clear and the white, with no positioning.
-  EXPECT_TRUE(k.starts_with("\x1b[2J\x1b[37m\r\n"));
+  const std::string& b = r.out.bytes();
+  const std::string once = b.substr(0, (b.size() - 3) / 3);
+  EXPECT_EQ(b, once + "Z" + once + "\r" + once + "z");
+  EXPECT_EQ(count(b, "\a"), 0u);
+  // The block goes out whole right after the clear and the white, with no
+  // positioning and no pause.
+  EXPECT_TRUE(once.starts_with("\x1b[2J\x1b[37m" + std::string(texts::KNOWLEDGE_BLOCK) + "\x1b["));
+  expect_typing(once, {"19;1", "20;1", "21;1"}, {"23;10"});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "dialogue/screens.hpp"
 #include "inference/catalogue.hpp"
 #include "inference/screens.hpp"
+#include "support/keys.hpp"
 #include "support/memory_io.hpp"
 #include "texts/diagnosis_menu.hpp"
 #include "texts/prompts.hpp"
@@ -33,49 +34,18 @@ const std::string kNextQuestion = "\a\x1b[2J\x1b[33m\x1b[17;45H" + std::string(t
 
 bool is(dialogue::Screen s, dialogue::Screen::Fn fn, int arg = 0) { return s.run == fn && s.arg == arg; }
 
-TEST(QuestionCatalogueTest, EveryRecordFollowsTheLayoutRules) {
-  const std::size_t line_counts[] = {1, 1, 2, 2, 1, 3, 2, 3, 2, 2, 2, 2, 3, 2, 2, 2, 2, 2, 3, 4};
-  const std::string full_width_digit[] = {"\x82\x4f", "\x82\x50", "\x82\x51", "\x82\x52", "\x82\x53",
-                                          "\x82\x54", "\x82\x55", "\x82\x56", "\x82\x57", "\x82\x58"};
-  const std::string full_stop = "\x81\x44";
-  for (std::size_t i = 0; i < QUESTION_CATALOGUE.size(); ++i) {
-    const QuestionSpec& q = QUESTION_CATALOGUE[i];
-    const int n = static_cast<int>(i) + 1;
-    SCOPED_TRACE("question " + std::to_string(n));
-    EXPECT_EQ(q.number, n);
-    ASSERT_EQ(q.lines().size(), line_counts[i]);
-    EXPECT_EQ(q.counter, (n % 2 == 1 || n == 20) ? HYPERTROPHY_COUNTER : CANCER_COUNTER);
-    EXPECT_EQ(q.amount_no, 1);
-    EXPECT_EQ(q.amount_yes, 2);
-    const std::vector<int> attr(q.attribute.begin(), q.attribute.end());
-    EXPECT_EQ(attr, std::vector<int>{n == 20 ? 37 : 32});
-
-    std::size_t first = 0;
-    if (n == 20) {
-      EXPECT_EQ(q.lines()[0].pos.row, 6);
-      EXPECT_EQ(q.lines()[0].pos.column, 1);
-      EXPECT_EQ(q.lines()[0].text, "\x81\x79\x8d\xc5\x8f\x49\x8e\xbf\x96\xe2\x81\x7a");  // the final-question header
-      first = 1;
-    }
-    const QuestionLine& numbered = q.lines()[first];
-    EXPECT_EQ(numbered.pos.row, 8);
-    EXPECT_EQ(numbered.pos.column, 1);
-    std::string prefix = (n >= 10 ? full_width_digit[n / 10] : "") + full_width_digit[n % 10] + full_stop;
-    EXPECT_TRUE(numbered.text.starts_with(prefix));
-    const int continuation_column = static_cast<int>(prefix.size()) + 1;
-    EXPECT_EQ(continuation_column, n >= 10 ? 7 : 5);
-
-    for (std::size_t l = 0; l < q.lines().size(); ++l) {
-      const QuestionLine& line = q.lines()[l];
-      if (l > first) {
-        EXPECT_EQ(line.pos.row, 8 + static_cast<int>(l - first));
-        EXPECT_EQ(line.pos.column, continuation_column);
-      }
-      EXPECT_LE(line.pos.column + static_cast<int>(line.text.size()) - 1, 80) << l;
-      if (line.text.size() % 2 == 1) {
-        EXPECT_EQ(line.text.back(), ' ') << l;
-      }
-    }
+TEST(QuestionnaireTest, EachQuestionFeedsItsOwnSide) {
+  // Hypertrophy (H) or cancer (C), question 1 to 20. Every answer adds at
+  // least 1, so all "0" leaves 11 and 9; a single "1" adds one more to its side.
+  const std::string_view side = "HCHCHCHCHCHCHCHCHCHH";
+  for (int n = 1; n <= 20; ++n) {
+    std::string answers(20, '0');
+    answers[static_cast<std::size_t>(n - 1)] = '1';
+    Fixture f(testing_support::consultation_keys(answers));
+    EXPECT_EQ(terminal::run_until_halt(f.console, dialogue::run_dialogue), 0);
+    const bool hypertrophy = side[static_cast<std::size_t>(n - 1)] == 'H';
+    EXPECT_EQ(f.console.read_counter(HYPERTROPHY_COUNTER), hypertrophy ? 12 : 11) << "question " << n;
+    EXPECT_EQ(f.console.read_counter(CANCER_COUNTER), hypertrophy ? 9 : 10) << "question " << n;
   }
 }
 

@@ -132,12 +132,21 @@ TEST(ConsoleTest, InterruptByteAndEndOfInputHaltWithZeroAndWriteNothing) {
   }
 }
 
-TEST(ConsoleTest, HaltKeepsTheLowEightBits) {
-  Fixture f;
-  try {
-    f.console.halt(256 + 3);
-  } catch (const Halt& h) {
-    EXPECT_EQ(h.status, 3);
+TEST(ConsoleTest, RunUntilHaltGivesTheHaltsStatusInItsLowEightBits) {
+  struct Case {
+    const char* what;
+    std::function<void(Console&)> body;
+    int status;
+  } cases[] = {
+      {"no halt", [](Console&) {}, 0},
+      {"halt 3", [](Console& c) { c.halt(3); }, 3},
+      {"halt 259", [](Console& c) { c.halt(256 + 3); }, 3},
+      // Nothing after the halt runs.
+      {"halt then more", [](Console& c) { c.halt(1); c.halt(2); }, 1},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    EXPECT_EQ(run_until_halt(f.console, c.body), c.status) << c.what;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "support/count.hpp"
 #include "support/memory_io.hpp"
 
 namespace terminal {
@@ -89,12 +90,7 @@ TEST(DrawStarFrameTest, EachPieceIsItsOwnWriteAndRunsHaveTheirLengths) {
   Fixture f;
   const std::size_t before = f.out.writes();
   ASSERT_TRUE(draw_star_frame(f.console, 33, {1, 38}, 16, 16));
-  const std::string& b = f.out.bytes();
-  auto count = [&b](std::string_view s) {
-    std::size_t n = 0;
-    for (std::size_t p = b.find(s); p != std::string::npos; p = b.find(s, p + 1)) ++n;
-    return n;
-  };
+  auto count = [&f](std::string_view s) { return testing_support::count(f.out.bytes(), s); };
   EXPECT_EQ(count("\x81\x99"), 4u);
   EXPECT_EQ(count("\x86\xa2"), 2u * 14);
   EXPECT_EQ(count("\x86\xa4"), 2u * 14);

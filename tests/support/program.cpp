@@ -1,7 +1,6 @@
 #include "support/program.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -13,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+
+#include "support/count.hpp"
 
 #ifndef PC_PROGRAM
 #error "PC_PROGRAM must name the program under test"
@@ -29,8 +30,9 @@ std::vector<char*> c_strings(std::vector<std::string>& v) {
   return out;
 }
 
-[[noreturn]] void exec_program(std::vector<std::string> env) {
+[[noreturn]] void exec_program(std::vector<std::string> env, const std::vector<std::string>& args = {}) {
   std::vector<std::string> argv = {PC_PROGRAM};
+  argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> a = c_strings(argv);
   std::vector<char*> e = c_strings(env);
   execve(PC_PROGRAM, a.data(), e.data());
@@ -49,11 +51,73 @@ Ending ending_of(int status, const rusage& usage) {
   return e;
 }
 
-std::string read_all(int fd) {
+// An 80x25 pseudo-terminal.
+void open_terminal(int& master, int& slave) {
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+}
+
+// The child's side of a terminal: its standard streams, nothing else open.
+void use_terminal(int master, int slave) {
+  dup2(slave, 0);
+  dup2(slave, 1);
+  dup2(slave, 2);
+  close(master);
+  if (slave > 2) close(slave);
+}
+
+}  // namespace
+
+std::string describe(const Ending& e) {
+  if (e.exited) return "exit status " + std::to_string(e.status);
+  if (e.signal != 0) return "signal " + std::to_string(e.signal) + " (" + strsignal(e.signal) + ")";
+  return "no ending";
+}
+
+pid_t start_program(const Streams& streams, const std::vector<std::string>& env,
+                    const std::vector<std::string>& args) {
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    // Moved out of the way first, so that one stream may take another's number.
+    const int in = fcntl(streams.in, F_DUPFD, 10), out = fcntl(streams.out, F_DUPFD, 10),
+              err = fcntl(streams.err, F_DUPFD, 10);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    exec_program(env, args);
+  }
+  return pid;
+}
+
+Ending wait_program(pid_t pid) {
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  return ending_of(status, usage);
+}
+
+int memory_file(std::string_view contents) {
+  const int fd = memfd_create("test", 0);
+  if (fd < 0) throw std::runtime_error("memfd_create failed");
+  for (std::size_t done = 0; done < contents.size();) {
+    const ssize_t n = write(fd, contents.data() + done, contents.size() - done);
+    if (n <= 0) throw std::runtime_error("cannot fill a memory file");
+    done += static_cast<std::size_t>(n);
+  }
+  lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+std::string read_to_end(int fd) {
   std::string s;
   char buf[65536];
   for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
+    const ssize_t n = read(fd, buf, sizeof buf);
     if (n > 0) {
       s.append(buf, static_cast<std::size_t>(n));
     } else if (n < 0 && errno == EINTR) {
@@ -64,61 +128,40 @@ std::string read_all(int fd) {
   }
 }
 
-}  // namespace
+std::string contents_of(int fd) {
+  lseek(fd, 0, SEEK_SET);
+  return read_to_end(fd);
+}
 
-PipedRun run_piped(std::string_view keys, const std::vector<std::string>& env) {
-  int in = memfd_create("keys", 0);
-  int err = memfd_create("stderr", 0);
-  if (in < 0 || err < 0) throw std::runtime_error("memfd_create failed");
-  for (std::size_t done = 0; done < keys.size();) {
-    ssize_t n = write(in, keys.data() + done, keys.size() - done);
-    if (n <= 0) throw std::runtime_error("cannot write the keys");
-    done += static_cast<std::size_t>(n);
-  }
-  lseek(in, 0, SEEK_SET);
+PipedRun run_piped(std::string_view keys, const std::vector<std::string>& env,
+                   const std::vector<std::string>& args) {
+  const int in = memory_file(keys), err = memory_file("");
   int out[2];
   if (pipe(out) != 0) throw std::runtime_error("pipe failed");
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in, 0);
-    dup2(out[1], 1);
-    dup2(err, 2);
-    close(out[0]);
-    exec_program(env);
-  }
+  const pid_t pid = start_program({in, out[1], err}, env, args);
   close(out[1]);
   PipedRun run;
-  run.out = read_all(out[0]);
+  run.out = read_to_end(out[0]);
   close(out[0]);
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  run.ending = ending_of(status, usage);
-  lseek(err, 0, SEEK_SET);
-  run.err = read_all(err);
+  run.ending = wait_program(pid);
+  run.err = contents_of(err);
   close(in);
   close(err);
   return run;
 }
 
-PtyProgram::PtyProgram(const std::vector<std::string>& env, bool controlling_terminal) {
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+PtyProgram::PtyProgram(const std::vector<std::string>& env, bool controlling_terminal,
+                       const std::vector<std::string>& args) {
+  open_terminal(master_, slave_);
   tcgetattr(slave_, &before_);
   pid_ = fork();
   if (pid_ == 0) {
     setsid();
     if (controlling_terminal) ioctl(slave_, TIOCSCTTY, 0);
-    dup2(slave_, 0);
-    dup2(slave_, 1);
-    dup2(slave_, 2);
-    close(master_);
-    if (slave_ > 2) close(slave_);
-    exec_program(env);
+    use_terminal(master_, slave_);
+    exec_program(env, args);
   }
-  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  reader_ = TerminalReader(master_);
 }
 
 PtyProgram::~PtyProgram() {
@@ -133,11 +176,12 @@ PtyProgram::~PtyProgram() {
 void PtyProgram::hang_up() {
   if (master_ >= 0) close(master_);
   master_ = -1;
+  reader_.forget_terminal();
 }
 
 void PtyProgram::send(std::string_view keys) {
   for (std::size_t done = 0; done < keys.size();) {
-    ssize_t n = write(master_, keys.data() + done, keys.size() - done);
+    const ssize_t n = write(master_, keys.data() + done, keys.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
     } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
@@ -146,40 +190,23 @@ void PtyProgram::send(std::string_view keys) {
   }
 }
 
-void PtyProgram::drain(std::chrono::milliseconds wait) {
-  if (master_ < 0) {
-    poll(nullptr, 0, static_cast<int>(wait.count()));
-    return;
-  }
-  pollfd pfd{master_, POLLIN, 0};
-  if (poll(&pfd, 1, static_cast<int>(wait.count())) <= 0) return;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = read(master_, buf, sizeof buf);
-    if (n <= 0) return;
-    out_.append(buf, static_cast<std::size_t>(n));
-  }
+bool PtyProgram::wait_for(std::string_view needle, std::chrono::milliseconds timeout) {
+  return reader_.until([needle](const std::string& o) { return o.find(needle) != std::string::npos; }, timeout);
 }
 
-bool PtyProgram::wait_for(std::string_view needle, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (out_.find(needle) == std::string::npos) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    drain(std::chrono::milliseconds(20));
-  }
-  return true;
+bool PtyProgram::wait_for_count(std::string_view needle, std::size_t n, std::chrono::milliseconds timeout) {
+  return reader_.until([needle, n](const std::string& o) { return count(o, needle) >= n; }, timeout);
 }
 
 Ending PtyProgram::wait_exit(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    drain(std::chrono::milliseconds(10));
+    reader_.read_for(std::chrono::milliseconds(10));
     int status = 0;
     rusage usage{};
-    pid_t r = wait4(pid_, &status, WNOHANG, &usage);
-    if (r == pid_) {
+    if (wait4(pid_, &status, WNOHANG, &usage) == pid_) {
       reaped_ = true;
-      drain(std::chrono::milliseconds(0));
+      reader_.read_for(std::chrono::milliseconds(0));
       return ending_of(status, usage);
     }
     if (std::chrono::steady_clock::now() >= deadline) return Ending{};
@@ -199,155 +226,133 @@ bool same_settings(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-}  // namespace testing_support
+JobShell::JobShell(int master, int slave, pid_t job) : master_(master), slave_(slave), job_(job), reader_(master) {}
 
-namespace testing_support {
-
-namespace {
-
-// The shell's side of the master: everything read so far.
-class MasterReader {
- public:
-  explicit MasterReader(int fd) : fd_(fd) {}
-  // Reads until pred holds on the output; false on timeout.
-  template <class Pred>
-  bool until(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!pred(out_)) {
-      if (std::chrono::steady_clock::now() >= deadline) return false;
-      pollfd pfd{fd_, POLLIN, 0};
-      if (poll(&pfd, 1, 20) <= 0) continue;
-      char buf[65536];
-      const ssize_t n = read(fd_, buf, sizeof buf);
-      if (n > 0) out_.append(buf, static_cast<std::size_t>(n));
-    }
-    return true;
-  }
-  const std::string& out() const { return out_; }
-
- private:
-  int fd_;
-  std::string out_;
-};
-
-std::size_t occurrences(std::string_view hay, std::string_view needle) {
-  std::size_t n = 0;
-  for (std::size_t at = hay.find(needle); at != std::string_view::npos; at = hay.find(needle, at + needle.size())) ++n;
-  return n;
+void JobShell::type(std::string_view keys) {
+  [[maybe_unused]] const ssize_t n = write(master_, keys.data(), keys.size());
 }
 
-bool in_single_key_mode(int fd) {
-  termios t{};
-  return tcgetattr(fd, &t) == 0 && (t.c_lflag & (ICANON | ECHO)) == 0;
+void JobShell::type_suspend() { type(std::string(1, static_cast<char>(before_.c_cc[VSUSP]))); }
+
+bool JobShell::shown(std::string_view needle, std::size_t n, std::chrono::milliseconds timeout) {
+  return reader_.until([needle, n](const std::string& o) { return count(o, needle) >= n; }, timeout);
 }
 
-// Waits for a state change of the job, WUNTRACED included; false on timeout.
-bool wait_job(pid_t pid, int& status, std::chrono::milliseconds timeout) {
+std::size_t JobShell::times_shown(std::string_view needle) const { return count(reader_.out(), needle); }
+
+JobShell::Change JobShell::wait_change(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
+  Change c;
   for (;;) {
-    const pid_t r = waitpid(pid, &status, WNOHANG | WUNTRACED);
-    if (r == pid) return true;
-    if (r < 0 || std::chrono::steady_clock::now() >= deadline) return false;
+    int status = 0;
+    rusage usage{};
+    const pid_t r = wait4(job_, &status, WNOHANG | WUNTRACED, &usage);
+    if (r == job_) {
+      c.seen = true;
+      if (WIFSTOPPED(status)) {
+        c.stopped = true;
+        c.stop_signal = WSTOPSIG(status);
+      } else {
+        c.ending = ending_of(status, usage);
+        ended_ = true;
+      }
+      return c;
+    }
+    if (r < 0 || std::chrono::steady_clock::now() >= deadline) return c;
+    reader_.read_for(std::chrono::milliseconds(5));
+  }
+}
+
+void JobShell::take_terminal() { tcsetpgrp(slave_, getpgrp()); }
+
+void JobShell::fg() {
+  tcsetpgrp(slave_, job_);
+  kill(-job_, SIGCONT);
+}
+
+void JobShell::bg() { kill(-job_, SIGCONT); }
+
+void JobShell::signal(int sig) { kill(-job_, sig); }
+
+bool JobShell::single_key_mode() const {
+  termios t{};
+  return tcgetattr(slave_, &t) == 0 && (t.c_lflag & (ICANON | ECHO)) == 0;
+}
+
+bool JobShell::wait_single_key_mode(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!single_key_mode()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
     usleep(5000);
   }
+  return true;
 }
 
-JobRun shell(int master, int slave, std::string_view prompt, std::vector<std::string> env) {
-  JobRun run;
-  setsid();
-  ioctl(slave, TIOCSCTTY, 0);
-  // A shell takes the terminal back from a stopped job; that must not stop it.
-  signal(SIGTTOU, SIG_IGN);
-  termios before{};
-  tcgetattr(slave, &before);
-
-  const pid_t job = fork();
-  if (job == 0) {
-    setpgid(0, 0);
-    tcsetpgrp(slave, getpid());  // before exec, so the program starts in the foreground
-    signal(SIGTTOU, SIG_DFL);
-    dup2(slave, 0);
-    dup2(slave, 1);
-    dup2(slave, 2);
-    close(master);
-    if (slave > 2) close(slave);
-    exec_program(std::move(env));
-  }
-  setpgid(job, job);
-  tcsetpgrp(slave, job);
-
-  MasterReader reader(master);
-  auto shown = [&](std::size_t n) { return [&, n](const std::string& o) { return occurrences(o, prompt) >= n; }; };
-  int status = 0;
-  run.started = reader.until(shown(1));
-  run.single_key_mode = in_single_key_mode(slave);
-
-  // The suspend character, as typed.
-  const char suspend = static_cast<char>(before.c_cc[VSUSP]);
-  [[maybe_unused]] ssize_t w = write(master, &suspend, 1);
-  run.stopped = wait_job(job, status, std::chrono::seconds(5)) && WIFSTOPPED(status);
-  tcsetpgrp(slave, getpgrp());
-  termios stopped{};
-  tcgetattr(slave, &stopped);
-  run.settings_given_back = run.stopped && same_settings(stopped, before);
-
-  // Resume in the foreground, as fg does.
-  tcsetpgrp(slave, job);
-  kill(-job, SIGCONT);
-  for (int i = 0; i < 200 && !in_single_key_mode(slave); ++i) usleep(10000);
-  run.single_key_again = in_single_key_mode(slave);
-
-  const std::size_t prompts = occurrences(reader.out(), prompt), bells = occurrences(reader.out(), "\a");
-  w = write(master, "x", 1);
-  run.answers_after_resume = reader.until([&](const std::string& o) {
-    return occurrences(o, prompt) > prompts && occurrences(o, "\a") > bells;
-  });
-
-  w = write(master, "\x03", 1);
-  rusage usage{};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (waitpid(job, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) {
-    reader.until([](const std::string&) { return false; }, std::chrono::milliseconds(10));
-  }
-  getrusage(RUSAGE_CHILDREN, &usage);
-  run.ending = ending_of(status, usage);
-  if (!WIFEXITED(status) && !WIFSIGNALED(status)) {
-    kill(-job, SIGKILL);
-    waitpid(job, nullptr, 0);
-    run.ending = Ending{};
-  }
-  termios after{};
-  tcgetattr(slave, &after);
-  run.settings_at_end = same_settings(after, before);
-  return run;
+bool JobShell::settings_as_before() const {
+  termios now{};
+  tcgetattr(slave_, &now);
+  return same_settings(now, before_);
 }
 
-}  // namespace
+bool JobShell::expect(bool ok, const std::string& what) {
+  if (!ok) failures_ += what + "\n";
+  return ok;
+}
 
-JobRun run_stopped_and_resumed(std::string_view prompt, const std::vector<std::string>& env) {
+std::string JobShell::describe(const Change& c) {
+  if (!c.seen) return "no change within the time";
+  if (c.stopped) return "stopped by signal " + std::to_string(c.stop_signal) + " (" + strsignal(c.stop_signal) + ")";
+  return "ended with " + testing_support::describe(c.ending);
+}
+
+void JobShell::end_job() {
+  if (ended_) return;
+  kill(-job_, SIGKILL);
+  kill(-job_, SIGCONT);
+  waitpid(job_, nullptr, 0);
+  ended_ = true;
+}
+
+std::string run_as_job(const std::function<void(JobShell&)>& script, const std::vector<std::string>& env) {
   int master = -1, slave = -1;
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+  open_terminal(master, slave);
   int report[2];
   if (pipe(report) != 0) throw std::runtime_error("pipe failed");
-  const pid_t pid = fork();
-  if (pid == 0) {
+  const pid_t shell = fork();
+  if (shell == 0) {
     close(report[0]);
-    const JobRun run = shell(master, slave, prompt, env);
-    [[maybe_unused]] ssize_t w = write(report[1], &run, sizeof run);
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    // A shell takes the terminal back from its jobs; that must not stop it.
+    ::signal(SIGTTOU, SIG_IGN);
+    termios before{};
+    tcgetattr(slave, &before);
+    const pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      tcsetpgrp(slave, getpid());  // before exec, so the program starts in the foreground
+      ::signal(SIGTTOU, SIG_DFL);
+      use_terminal(master, slave);
+      exec_program(env);
+    }
+    setpgid(job, job);
+    tcsetpgrp(slave, job);
+    JobShell sh(master, slave, job);
+    sh.before_ = before;
+    script(sh);
+    sh.end_job();
+    [[maybe_unused]] const ssize_t n = write(report[1], sh.failures_.data(), sh.failures_.size());
     _exit(0);
   }
   close(report[1]);
-  JobRun run;
-  const ssize_t n = read(report[0], &run, sizeof run);
+  std::string failures = read_to_end(report[0]);
   close(report[0]);
-  waitpid(pid, nullptr, 0);
+  int status = 0;
+  waitpid(shell, &status, 0);
   close(master);
   close(slave);
-  if (n != static_cast<ssize_t>(sizeof run)) throw std::runtime_error("the job shell gave no report");
-  return run;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failures += "the job's shell itself failed\n";
+  return failures;
 }
 
 }  // namespace testing_support

@@ -1,14 +1,17 @@
-// Runs the built program the way a user or a script would: through a pipe,
-// or on a pseudo-terminal of 80 by 25.
+// Runs the built program the way a user, a script or a shell would: through
+// pipes and files, on a pseudo-terminal of 80 by 25, or as a shell's job.
 #pragma once
 
 #include <sys/types.h>
 #include <termios.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "support/terminal_reader.hpp"
 
 namespace testing_support {
 
@@ -20,15 +23,39 @@ struct Ending {
   long max_rss_kb = 0;
 };
 
+// "exit status 1", "signal 15 (Terminated)", or "no ending" when it did not end.
+std::string describe(const Ending& e);
+
+// The descriptors the program gets as its standard input, output and error.
+struct Streams {
+  int in;
+  int out;
+  int err;
+};
+
+// Starts the program on those streams with exactly the given environment.
+pid_t start_program(const Streams& streams, const std::vector<std::string>& env = {"LANG=C"},
+                    const std::vector<std::string>& args = {});
+// Waits for it to end.
+Ending wait_program(pid_t pid);
+
+// An anonymous file holding contents, read from its start.
+int memory_file(std::string_view contents);
+// All of a file's contents, from its start.
+std::string contents_of(int fd);
+// Everything readable from fd until its end.
+std::string read_to_end(int fd);
+
 struct PipedRun {
   std::string out;  // every byte of standard output
   std::string err;
   Ending ending;
 };
 
-// Runs the program with keys as its whole standard input (then end of input),
-// in the given environment.
-PipedRun run_piped(std::string_view keys, const std::vector<std::string>& env = {"LANG=C"});
+// Runs the program with keys as its whole standard input (then end of input)
+// and a pipe as its output, in the given environment, with the given arguments.
+PipedRun run_piped(std::string_view keys, const std::vector<std::string>& env = {"LANG=C"},
+                   const std::vector<std::string>& args = {});
 
 // The program on the slave side of a fresh pseudo-terminal, as session leader
 // with the terminal as its controlling terminal (or, when asked, with none:
@@ -36,7 +63,7 @@ PipedRun run_piped(std::string_view keys, const std::vector<std::string>& env = 
 class PtyProgram {
  public:
   explicit PtyProgram(const std::vector<std::string>& env = {"LANG=C", "TERM=xterm"},
-                      bool controlling_terminal = true);
+                      bool controlling_terminal = true, const std::vector<std::string>& args = {});
   ~PtyProgram();
   PtyProgram(const PtyProgram&) = delete;
   PtyProgram& operator=(const PtyProgram&) = delete;
@@ -44,6 +71,9 @@ class PtyProgram {
   void send(std::string_view keys);
   // Reads output until it contains needle; false on timeout or exit.
   bool wait_for(std::string_view needle, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Reads output until needle has appeared n times; false on timeout.
+  bool wait_for_count(std::string_view needle, std::size_t n,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Reads output until the child ends; returns how it ended.
   Ending wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
   void signal(int sig);
@@ -51,7 +81,7 @@ class PtyProgram {
   // after this, nor the settings.
   void hang_up();
 
-  const std::string& output() const { return out_; }
+  const std::string& output() const { return reader_.out(); }
   // The terminal's settings now, and as they were before the program started.
   termios settings() const;
   const termios& settings_before() const { return before_; }
@@ -59,35 +89,72 @@ class PtyProgram {
   int master() const { return master_; }
 
  private:
-  void drain(std::chrono::milliseconds wait);
-
   int master_ = -1;
   int slave_ = -1;
   pid_t pid_ = -1;
   bool reaped_ = false;
   termios before_{};
-  std::string out_;
+  TerminalReader reader_;
 };
 
 // True when the settings a user would notice are the same.
 bool same_settings(const termios& a, const termios& b);
 
-// The program run as a shell runs a job on an 80x25 pseudo-terminal: a
-// session leader forks it into its own process group and makes that the
-// foreground group, then stops it with the suspend character, takes the
-// terminal back, resumes it in the foreground, tries a wrong key and ends it
-// with Ctrl-C. (A stop sent to an orphaned process group would be discarded,
-// hence the session leader.) prompt is what the program shows when it waits.
-struct JobRun {
-  bool started = false;           // prompt shown
-  bool single_key_mode = false;   // while running
-  bool stopped = false;           // by the suspend character
-  bool settings_given_back = false;  // while stopped: as before the start
-  bool single_key_again = false;  // after the resume
-  bool answers_after_resume = false;  // a wrong key gave a bell and the prompt again
-  Ending ending;
-  bool settings_at_end = false;   // as before the start
+// A shell's hold on the program run as a job on an 80x25 pseudo-terminal:
+// the shell is the session leader, the job has a process group of its own and
+// starts in the foreground. (A stop sent to an orphaned process group would be
+// discarded, hence the session leader.)
+class JobShell {
+ public:
+  // How the job's state changed, as waitpid with WUNTRACED tells it.
+  struct Change {
+    bool seen = false;  // else nothing happened within the time
+    bool stopped = false;
+    int stop_signal = 0;
+    Ending ending;
+  };
+
+  // Typed on the terminal.
+  void type(std::string_view keys);
+  // The suspend character as set up on the terminal (Ctrl-Z).
+  void type_suspend();
+  // Reads output until needle has appeared n times in all; false on timeout.
+  bool shown(std::string_view needle, std::size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  std::size_t times_shown(std::string_view needle) const;
+  Change wait_change(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+  // The shell's own process group in the foreground, the job left as it is.
+  void take_terminal();
+  // As the shell's fg and bg do.
+  void fg();
+  void bg();
+  void signal(int sig);  // to the job's process group
+
+  bool single_key_mode() const;
+  bool wait_single_key_mode(std::chrono::milliseconds timeout = std::chrono::seconds(2));
+  bool settings_as_before() const;
+
+  // Records what was expected when ok is false; returns ok.
+  bool expect(bool ok, const std::string& what);
+
+  static std::string describe(const Change& c);
+
+ private:
+  friend std::string run_as_job(const std::function<void(JobShell&)>&, const std::vector<std::string>&);
+  JobShell(int master, int slave, pid_t job);
+  void end_job();
+
+  int master_, slave_;
+  pid_t job_;
+  bool ended_ = false;
+  termios before_{};
+  TerminalReader reader_;
+  std::string failures_;
 };
-JobRun run_stopped_and_resumed(std::string_view prompt, const std::vector<std::string>& env = {"LANG=C", "TERM=xterm"});
+
+// Runs script as the shell of the job and returns every expectation that
+// failed, one per line: empty when all held.
+std::string run_as_job(const std::function<void(JobShell&)>& script,
+                       const std::vector<std::string>& env = {"LANG=C", "TERM=xterm"});
 
 }  // namespace testing_support

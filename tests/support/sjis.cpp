@@ -21,10 +21,4 @@ std::string sjis(std::string_view utf8) {
   return out;
 }
 
-std::size_t count(std::string_view hay, std::string_view needle) {
-  std::size_t n = 0;
-  for (std::size_t p = hay.find(needle); p != std::string_view::npos; p = hay.find(needle, p + needle.size())) ++n;
-  return n;
-}
-
 }  // namespace testing_support

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <string>
 
+#include "terminal/no_color.hpp"
 #include "terminal/sjis_utf8.hpp"
 
 namespace posix {
@@ -36,6 +38,12 @@ void FdOutput::write(std::string_view bytes) {
       throw WriteError{n < 0 ? errno : EIO};
     }
   }
+}
+
+void report_write_error(const WriteError& e) {
+  if (e.error == EPIPE) return;
+  const std::string line = std::string("prostate-consult: write error: ") + std::strerror(e.error) + "\n";
+  [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
 }
 
 std::optional<unsigned char> FdInput::read_byte() {
@@ -210,16 +218,30 @@ bool locale_is_utf8() {
   return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }
 
+bool wants_utf8(Encoding encoding, bool to_terminal) {
+  switch (encoding) {
+    case Encoding::sjis: return false;
+    case Encoding::utf8: return true;
+    case Encoding::automatic: break;
+  }
+  return to_terminal && locale_is_utf8();
+}
+
 }  // namespace
 
-int run_on_process_terminal(const std::function<void(Console&)>& body) {
+int run_on_process_terminal(const std::function<void(Console&)>& body, const RunSettings& settings) {
   const bool to_terminal = isatty(STDOUT_FILENO) == 1;
-  const bool utf8 = to_terminal && locale_is_utf8();
+  const bool utf8 = wants_utf8(settings.encoding, to_terminal);
+  const bool no_color = settings.no_color && to_terminal;
 
+  // The stream flows Console -> [no colours] -> [UTF-8] -> standard output.
   FdOutput fd_out(STDOUT_FILENO);
   std::unique_ptr<terminal::Utf8Output> utf8_out;
   if (utf8) utf8_out = std::make_unique<terminal::Utf8Output>(fd_out);
-  Output& out = utf8 ? static_cast<Output&>(*utf8_out) : fd_out;
+  Output& encoded = utf8 ? static_cast<Output&>(*utf8_out) : fd_out;
+  std::unique_ptr<terminal::NoColorOutput> no_color_out;
+  if (no_color) no_color_out = std::make_unique<terminal::NoColorOutput>(encoded);
+  Output& out = no_color ? static_cast<Output&>(*no_color_out) : encoded;
   FdInput in(STDIN_FILENO);
   SleepPause sleep_pause;
   terminal::NoPause no_pause;
@@ -230,11 +252,7 @@ int run_on_process_terminal(const std::function<void(Console&)>& body) {
   try {
     return terminal::run_until_halt(console, body);
   } catch (const WriteError& e) {
-    if (e.error != EPIPE) {
-      const char* what = std::strerror(e.error);
-      const std::string line = std::string("prostate-consult: write error: ") + what + "\n";
-      [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
-    }
+    report_write_error(e);
     return 1;
   }
 }

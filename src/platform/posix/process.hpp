@@ -15,6 +15,10 @@ struct WriteError {
   int error;
 };
 
+// Says so on standard error, unless the error is a closed pipe: whoever
+// closed it no longer wants the output.
+void report_write_error(const WriteError& e);
+
 // Writes every byte before returning, across partial writes and EINTR.
 class FdOutput : public terminal::Output {
  public:
@@ -42,6 +46,20 @@ class SleepPause : public terminal::Pause {
   void pause_ticks(int count) override;
 };
 
+enum class Encoding {
+  automatic,  // UTF-8 on a terminal whose locale is UTF-8, else Shift-JIS
+  sjis,       // the Shift-JIS bytes as they are, everywhere
+  utf8,       // UTF-8 everywhere, into a pipe or a file too
+};
+
+// How the command line and the environment ask the run to behave.
+struct RunSettings {
+  Encoding encoding = Encoding::automatic;
+  // NO_COLOR was set and not empty; honoured only on a terminal, so a pipe or
+  // a file still gets the exact stream.
+  bool no_color = false;
+};
+
 // Runs body on standard input and output and returns the exit status.
 //
 // A terminal on standard input is put into single-key mode (no line editing,
@@ -49,9 +67,9 @@ class SleepPause : public terminal::Pause {
 // given back as found on every way out: a halt, Ctrl-C or Ctrl-\ (exit 0),
 // SIGTERM or SIGHUP (which then end the process by that signal), a write error
 // (exit 1). Ctrl-Z hands the terminal back while stopped and takes it again on
-// resume. Output to a UTF-8 terminal is converted from Shift-JIS; anything else
-// gets the Shift-JIS bytes as they are. The typewriter pause sleeps only when
-// standard output is a terminal.
-int run_on_process_terminal(const std::function<void(Console&)>& body);
+// resume. The output is converted from Shift-JIS to UTF-8 as settings.encoding
+// says; the typewriter pause and the cursor homing after a clear belong to a
+// terminal on standard output whatever the encoding.
+int run_on_process_terminal(const std::function<void(Console&)>& body, const RunSettings& settings = {});
 
 }  // namespace posix

@@ -1,0 +1,150 @@
+#include "platform/posix/options.hpp"
+
+#include <array>
+
+#ifndef PC_VERSION
+#error "PC_VERSION must give the program's version"
+#endif
+
+namespace posix {
+
+namespace {
+
+constexpr std::string_view kProgram = "prostate-consult";
+
+// An argument as it may safely be shown on a terminal: control bytes are
+// written as escapes, so a stray ESC in an argument cannot move the cursor.
+std::string shown(std::string_view arg) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string s;
+  for (char c : arg) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) {
+      s += "\\x";
+      s += kHex[b >> 4];
+      s += kHex[b & 0xF];
+    } else {
+      s += c;
+    }
+  }
+  return s;
+}
+
+CommandLine usage_error(std::string message) {
+  CommandLine line;
+  line.action = CommandLine::Action::usage_error;
+  line.error = std::string(kProgram) + ": " + message;
+  return line;
+}
+
+enum class Long { none, help, version, encoding };
+
+// A long option's name, or a prefix of exactly one (all three differ in their
+// first letter, so any prefix is unambiguous).
+Long long_option(std::string_view name) {
+  static constexpr std::array<std::pair<std::string_view, Long>, 3> kLongs{{
+      {"help", Long::help}, {"version", Long::version}, {"encoding", Long::encoding}}};
+  if (name.empty()) return Long::none;
+  for (const auto& [full, which] : kLongs)
+    if (full.starts_with(name)) return which;
+  return Long::none;
+}
+
+bool parse_encoding(std::string_view value, Encoding& encoding) {
+  if (value == "auto") {
+    encoding = Encoding::automatic;
+  } else if (value == "sjis") {
+    encoding = Encoding::sjis;
+  } else if (value == "utf-8") {
+    encoding = Encoding::utf8;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(const std::vector<std::string_view>& args, const char* no_color) {
+  CommandLine line;
+  line.settings.no_color = no_color != nullptr && no_color[0] != '\0';
+  // As getopt_long permutes them, arguments are reported only when no option
+  // before or after them ends the parse.
+  std::string_view first_operand;
+  bool have_operand = false;
+  bool options_ended = false;
+  auto operand = [&](std::string_view arg) {
+    if (!have_operand) first_operand = arg;
+    have_operand = true;
+  };
+
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (options_ended || arg == "-" || !arg.starts_with('-')) {
+      operand(arg);
+    } else if (arg == "--") {
+      options_ended = true;
+    } else if (arg.starts_with("--")) {
+      const std::size_t eq = arg.find('=');
+      const std::string_view name = arg.substr(2, eq == std::string_view::npos ? eq : eq - 2);
+      const Long which = long_option(name);
+      if (which == Long::none) return usage_error("unrecognized option '" + shown(arg) + "'");
+      if (which == Long::encoding) {
+        std::string_view value;
+        if (eq != std::string_view::npos) {
+          value = arg.substr(eq + 1);
+        } else if (i + 1 < args.size()) {
+          value = args[++i];
+        } else {
+          return usage_error("option '--encoding' requires an argument");
+        }
+        if (!parse_encoding(value, line.settings.encoding))
+          return usage_error("invalid encoding '" + shown(value) + "' (choose auto, sjis or utf-8)");
+        continue;
+      }
+      const std::string full = which == Long::help ? "--help" : "--version";
+      if (eq != std::string_view::npos) return usage_error("option '" + full + "' doesn't allow an argument");
+      line.action = which == Long::help ? CommandLine::Action::help : CommandLine::Action::version;
+      return line;
+    } else {
+      // A cluster of short options, such as -hV.
+      for (char c : arg.substr(1)) {
+        if (c == 'h' || c == 'V') {
+          line.action = c == 'h' ? CommandLine::Action::help : CommandLine::Action::version;
+          return line;
+        }
+        return usage_error("invalid option -- '" + shown(std::string_view(&c, 1)) + "'");
+      }
+    }
+  }
+  if (have_operand) return usage_error("extra operand '" + shown(first_operand) + "'");
+  return line;
+}
+
+std::string help_text() {
+  return "Usage: prostate-consult [OPTION]...\n"
+         "A self-assessment dialogue in Japanese on prostatic hypertrophy and prostate\n"
+         "cancer, for a text console of 80 columns by 25 rows. Twenty yes/no questions\n"
+         "give two scores; every choice is a single key.\n"
+         "\n"
+         "The program gives no medical diagnosis: the scores only count the answers.\n"
+         "See a doctor about any complaint.\n"
+         "\n"
+         "  -h, --help             show this help and exit\n"
+         "  -V, --version          show the version and exit\n"
+         "      --encoding=WHICH   the output's encoding: auto (the default: UTF-8 on a\n"
+         "                         terminal whose locale is UTF-8, else Shift-JIS),\n"
+         "                         sjis, or utf-8 (into a pipe or a file too)\n"
+         "\n"
+         "With NO_COLOR set and not empty, a terminal gets no colours.\n"
+         "Exit status: 0 for every ending, 1 for a write error, 2 for a usage error.\n"
+         "The manual: man prostate-consult\n";
+}
+
+std::string version_text() { return std::string(kProgram) + " " + PC_VERSION + "\n"; }
+
+std::string usage_error_text(const CommandLine& line) {
+  return line.error + "\nTry '" + std::string(kProgram) + " --help'.\n";
+}
+
+}  // namespace posix

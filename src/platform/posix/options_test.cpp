@@ -1,0 +1,84 @@
+#include "platform/posix/options.hpp"
+
+#include <gtest/gtest.h>
+
+namespace posix {
+namespace {
+
+using Action = CommandLine::Action;
+
+TEST(CommandLineTest, OptionsAndTheirErrors) {
+  struct Case {
+    std::vector<std::string_view> args;
+    Action action;
+    Encoding encoding;
+    std::string error;
+  } cases[] = {
+      {{}, Action::run, Encoding::automatic, ""},
+      {{"--"}, Action::run, Encoding::automatic, ""},
+      {{"-h"}, Action::help, Encoding::automatic, ""},
+      {{"--help"}, Action::help, Encoding::automatic, ""},
+      {{"--he"}, Action::help, Encoding::automatic, ""},
+      {{"-V"}, Action::version, Encoding::automatic, ""},
+      {{"--version"}, Action::version, Encoding::automatic, ""},
+      {{"--v"}, Action::version, Encoding::automatic, ""},
+      {{"--encoding=sjis"}, Action::run, Encoding::sjis, ""},
+      {{"--encoding=utf-8"}, Action::run, Encoding::utf8, ""},
+      {{"--encoding", "utf-8"}, Action::run, Encoding::utf8, ""},
+      {{"--enc=utf-8", "--encoding=auto"}, Action::run, Encoding::automatic, ""},
+      // The first of --help and --version wins, whatever follows; arguments
+      // are reported only when neither comes.
+      {{"-Vh"}, Action::version, Encoding::automatic, ""},
+      {{"--help", "--bogus"}, Action::help, Encoding::automatic, ""},
+      {{"extra", "--version"}, Action::version, Encoding::automatic, ""},
+      {{"--bogus", "--help"}, Action::usage_error, Encoding::automatic,
+       "prostate-consult: unrecognized option '--bogus'"},
+      {{"--encoding=latin1"}, Action::usage_error, Encoding::automatic,
+       "prostate-consult: invalid encoding 'latin1' (choose auto, sjis or utf-8)"},
+      {{"--encoding=UTF-8"}, Action::usage_error, Encoding::automatic,
+       "prostate-consult: invalid encoding 'UTF-8' (choose auto, sjis or utf-8)"},
+      {{"--encoding="}, Action::usage_error, Encoding::automatic,
+       "prostate-consult: invalid encoding '' (choose auto, sjis or utf-8)"},
+      {{"--encoding"}, Action::usage_error, Encoding::automatic,
+       "prostate-consult: option '--encoding' requires an argument"},
+      {{"--help=all"}, Action::usage_error, Encoding::automatic,
+       "prostate-consult: option '--help' doesn't allow an argument"},
+      {{"---"}, Action::usage_error, Encoding::automatic, "prostate-consult: unrecognized option '---'"},
+      {{"--helpme"}, Action::usage_error, Encoding::automatic, "prostate-consult: unrecognized option '--helpme'"},
+      {{"-x"}, Action::usage_error, Encoding::automatic, "prostate-consult: invalid option -- 'x'"},
+      {{"-hx"}, Action::help, Encoding::automatic, ""},
+      {{"-xh"}, Action::usage_error, Encoding::automatic, "prostate-consult: invalid option -- 'x'"},
+      {{"menu"}, Action::usage_error, Encoding::automatic, "prostate-consult: extra operand 'menu'"},
+      {{"-"}, Action::usage_error, Encoding::automatic, "prostate-consult: extra operand '-'"},
+      {{"--", "--help"}, Action::usage_error, Encoding::automatic, "prostate-consult: extra operand '--help'"},
+      {{"a", "b", "--encoding=sjis"}, Action::usage_error, Encoding::automatic,
+       "prostate-consult: extra operand 'a'"},
+      // Shown on a terminal, so no control byte goes through as it is.
+      {{"\x1b[2J"}, Action::usage_error, Encoding::automatic, "prostate-consult: extra operand '\\x1b[2J'"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (std::string_view a : c.args) shown += std::string(a) + " ";
+    const CommandLine line = parse_command_line(c.args, nullptr);
+    EXPECT_EQ(line.action, c.action) << shown;
+    EXPECT_EQ(line.error, c.error) << shown;
+    if (c.action == Action::run) {
+      EXPECT_EQ(line.settings.encoding, c.encoding) << shown;
+    }
+  }
+}
+
+TEST(CommandLineTest, NoColorCountsOnlyWhenSetAndNotEmpty) {
+  EXPECT_FALSE(parse_command_line({}, nullptr).settings.no_color);
+  EXPECT_FALSE(parse_command_line({}, "").settings.no_color);
+  EXPECT_TRUE(parse_command_line({}, "1").settings.no_color);
+  EXPECT_TRUE(parse_command_line({}, "0").settings.no_color);
+}
+
+TEST(CommandLineTest, UsageErrorIsItsLineThenThePointerToHelp) {
+  EXPECT_EQ(usage_error_text(parse_command_line({"--bogus"}, nullptr)),
+            "prostate-consult: unrecognized option '--bogus'\nTry 'prostate-consult --help'.\n");
+}
+
+}  // namespace
+}  // namespace posix

@@ -1,0 +1,75 @@
+// The program's options as a user types them.
+#include <gtest/gtest.h>
+
+#include "support/program.hpp"
+#include "support/sjis.hpp"
+
+#ifndef PC_VERSION
+#error "PC_VERSION must give the version the build was made with"
+#endif
+
+namespace {
+
+using testing_support::PtyProgram;
+using testing_support::run_piped;
+using testing_support::sjis;
+
+const std::string kTry = "Try 'prostate-consult --help'.\n";
+
+TEST(CommandLineProgramTest, EachCommandLineGivesItsStatusAndOutput) {
+  const std::string dialogue = run_piped("").out;
+  ASSERT_TRUE(dialogue.ends_with(sjis("検索Ｎｏ．を入力して下さい。 ")));
+  enum class Out { help, version, dialogue, utf8_dialogue, nothing };
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    Out out;
+    std::string err;
+  } cases[] = {
+      {{"--help"}, 0, Out::help, ""},
+      {{"-h"}, 0, Out::help, ""},
+      {{"--version"}, 0, Out::version, ""},
+      {{"-V"}, 0, Out::version, ""},
+      {{"--encoding=sjis"}, 0, Out::dialogue, ""},
+      {{"--encoding=utf-8"}, 0, Out::utf8_dialogue, ""},
+      {{"--encoding=auto"}, 0, Out::dialogue, ""},
+      {{"--encoding=latin1"}, 2, Out::nothing,
+       "prostate-consult: invalid encoding 'latin1' (choose auto, sjis or utf-8)\n" + kTry},
+      {{"--bogus"}, 2, Out::nothing, "prostate-consult: unrecognized option '--bogus'\n" + kTry},
+      {{"menu"}, 2, Out::nothing, "prostate-consult: extra operand 'menu'\n" + kTry},
+  };
+  for (const Case& c : cases) {
+    const auto run = run_piped("", {"LANG=C"}, c.args);
+    const std::string& arg = c.args[0];
+    EXPECT_TRUE(run.ending.exited) << arg;
+    EXPECT_EQ(run.ending.status, c.status) << arg;
+    EXPECT_EQ(run.err, c.err) << arg;
+    switch (c.out) {
+      case Out::help:
+        EXPECT_TRUE(run.out.starts_with("Usage: prostate-consult [OPTION]...\n")) << run.out;
+        for (const char* part : {"--help", "--version", "--encoding=WHICH", "auto", "sjis", "utf-8",
+                                 "no medical diagnosis", "NO_COLOR", "man prostate-consult"})
+          EXPECT_NE(run.out.find(part), std::string::npos) << part;
+        EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+        break;
+      case Out::version: EXPECT_EQ(run.out, std::string("prostate-consult ") + PC_VERSION + "\n"); break;
+      case Out::dialogue: EXPECT_EQ(run.out, dialogue) << arg; break;
+      case Out::utf8_dialogue:
+        EXPECT_NE(run.out.find("前立腺肥大・癌の入・退院ステージの診断法"), std::string::npos);
+        break;
+      case Out::nothing: EXPECT_EQ(run.out, "") << arg; break;
+    }
+  }
+}
+
+TEST(CommandLineTerminalTest, AUsageErrorLeavesTheTerminalAsItWas) {
+  PtyProgram p({"LANG=C", "TERM=xterm"}, true, {"--bogus"});
+  const auto end = p.wait_exit();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.status, 2);
+  // Only the two lines of the message reach the terminal: no clear, no mode.
+  EXPECT_EQ(p.output(), "prostate-consult: unrecognized option '--bogus'\r\nTry 'prostate-consult --help'.\r\n");
+  EXPECT_TRUE(testing_support::same_settings(p.settings(), p.settings_before()));
+}
+
+}  // namespace
