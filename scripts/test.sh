@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs any missing test dependency (as root, from Debian), then builds and
 # runs every test: the optimised build, the same suite under AddressSanitizer
-# and UndefinedBehaviorSanitizer, and a bounded fuzz run.
+# and UndefinedBehaviorSanitizer, the packages, the browser edition in
+# chromium, and a bounded fuzz run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,6 +30,9 @@ install_missing cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev
 clang_major=$(clang --version | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -n 1)
 [ -n "$clang_major" ] || { echo "cannot tell the version of clang" >&2; exit 1; }
 install_missing "libclang-rt-$clang_major-dev"
+# The browser edition: emscripten builds it, chromium runs it. Node.js and npm
+# come with the machine (apt's npm would conflict with them).
+install_missing emscripten chromium fonts-noto-cjk
 
 passed=0
 failed=0
@@ -72,6 +76,21 @@ passed=$((passed + ${counts% *}))
 failed=$((failed + ${counts#* }))
 [ "$status" -eq 0 ] || { echo "tests: $passed passed, $failed failed"; exit "$status"; }
 # -- end of packages
+
+# -- browser edition: the page in chromium against the console program (the
+# release build's screen_snapshot); the web build installs the locked npm
+# packages (web/tests/browser_test.mjs counts its own checks).
+echo "== browser tests"
+cmake --preset web >/dev/null
+cmake --build --preset web -j "$jobs"
+status=0
+node web/tests/browser_test.mjs build/web/site build/release/tests/screen_snapshot 2>&1 | tee "$log" || status=$?
+counts=$(sed -nE 's/^browser tests: ([0-9]+) passed, ([0-9]+) failed$/\1 \2/p' "$log")
+[ -n "$counts" ] || counts="0 1"
+passed=$((passed + ${counts% *}))
+failed=$((failed + ${counts#* }))
+[ "$status" -eq 0 ] || { echo "tests: $passed passed, $failed failed"; exit "$status"; }
+# -- end of browser edition
 
 if [ -f fuzz/CMakeLists.txt ]; then
   echo "== fuzzing"

@@ -134,6 +134,7 @@ CellLook VtermScreen::look(int row, int column) const {
   l.blink = cell.attrs.blink != 0;
   l.width = cell.width;
   l.right_half = cell.chars[0] == kWideRightHalf;
+  l.erased = cell.chars[0] == 0;
   return l;
 }
 

@@ -33,6 +33,7 @@ struct CellLook {
   bool blink = false;
   int width = 1;  // 2 for the first cell of a wide character
   bool right_half = false;  // the second cell of a wide character
+  bool erased = false;  // never written since it was cleared: no character at all
 };
 
 // What a check cares about; anything left empty is not checked.

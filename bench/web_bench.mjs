@@ -1,0 +1,111 @@
+// Figures for the browser edition, printed as a small table:
+//   the site's total transfer size, each file gzipped (goal: at most 200 KB);
+//   page load to the main menu's prompt in headless chromium on localhost
+//   (median of 10 fresh loads; goal: under 0.5 s);
+//   a full consultation at the normal typing pace, all keys typed ahead at
+//   the main menu, until the learning prompt waits: the page against the
+//   console program in an 80x25 tmux window (median of 3 each; goal: within
+//   1.15 times).
+// Usage: node bench/web_bench.mjs [SITE_DIR] [PROGRAM]
+//   (defaults: build/web/site, build/release/prostate-consult)
+import { execFileSync } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { launch, serve } from '../web/tests/harness.mjs';
+
+const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..');
+const siteDir = path.resolve(process.argv[2] || path.join(root, 'build/web/site'));
+const program = path.resolve(process.argv[3] || path.join(root, 'build/release/prostate-consult'));
+
+const ANSWERS = Array.from({ length: 20 }, (_, i) => ([3, 6, 9, 12, 15, 18].includes(i + 1) ? '0' : '1'));
+const KEYS = '2a' + ANSWERS.join('\r');
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const rows = [];
+const row = (what, value) => rows.push([what, value]);
+
+// Transfer size.
+let total = 0;
+const sizes = [];
+for (const f of readdirSync(siteDir).sort()) {
+  const gz = gzipSync(readFileSync(path.join(siteDir, f)), { level: 9 }).length;
+  total += gz;
+  sizes.push(`${f} ${(gz / 1024).toFixed(1)}`);
+}
+row('site transfer size, gzipped', `${(total / 1024).toFixed(1)} KB (${sizes.join(', ')})`);
+
+// Marks when the page first waits for a key after each input.
+const MARK = () => {
+  window.pcMarks = [];
+  new MutationObserver(() => {
+    if (document.body.dataset.state === 'waiting') window.pcMarks.push(performance.now());
+  }).observe(document, { subtree: true, attributes: true, attributeFilter: ['data-state'] });
+};
+
+const server = await serve(siteDir);
+const browser = await launch();
+
+const loads = [];
+for (let i = 0; i < 10; i++) {
+  const context = await browser.newContext();
+  await context.addInitScript(MARK);
+  const page = await context.newPage();
+  await page.goto(`${server.origin}/index.html`);
+  await page.waitForFunction(() => window.pcMarks.length > 0, null, { polling: 5 });
+  loads.push(await page.evaluate(() => window.pcMarks[0]));
+  await context.close();
+}
+row('page load to the main menu prompt (median)', `${median(loads).toFixed(0)} ms (range ${Math.min(...loads).toFixed(0)}-${Math.max(...loads).toFixed(0)})`);
+
+const pageRuns = [];
+for (let i = 0; i < 3; i++) {
+  const context = await browser.newContext();
+  await context.addInitScript(MARK);
+  const page = await context.newPage();
+  await page.goto(`${server.origin}/index.html`);
+  await page.waitForFunction(() => window.pcMarks.length > 0, null, { polling: 5 });
+  const ms = await page.evaluate(async (keys) => {
+    const t0 = performance.now();
+    const before = window.pcMarks.length;
+    window.term.input(keys);
+    while (window.pcMarks.length === before) await new Promise((r) => setTimeout(r, 5));
+    return window.pcMarks[before] - t0;
+  }, KEYS);
+  pageRuns.push(ms);
+  await context.close();
+}
+await browser.close();
+await server.close();
+
+// The console program in tmux, the same keys typed ahead at the main menu.
+function tmux(...args) { return execFileSync('tmux', ['-L', 'pc-bench', ...args], { encoding: 'utf8' }); }
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+async function waitForScreen(text, timeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  while (Date.now() < deadline) {
+    if (tmux('capture-pane', '-p', '-t', 'pc').includes(text)) return performance.now();
+    await sleep(2);
+  }
+  throw new Error(`tmux: no "${text}" on the screen`);
+}
+const consoleRuns = [];
+for (let i = 0; i < 3; i++) {
+  tmux('new-session', '-d', '-s', 'pc', '-x', '80', '-y', '25', '-e', 'LANG=C.UTF-8', program);
+  try {
+    await waitForScreen('検索Ｎｏ．を入力して下さい。', 10000);
+    const hex = [...Buffer.from(KEYS, 'latin1')].map((b) => b.toString(16));
+    const t0 = performance.now();
+    tmux('send-keys', '-t', 'pc', '-H', ...hex);
+    consoleRuns.push(await waitForScreen('学習終了 => w', 120000) - t0);
+  } finally {
+    tmux('kill-server');
+  }
+}
+const p = median(pageRuns);
+const c = median(consoleRuns);
+row('full consultation, page (median of 3)', `${(p / 1000).toFixed(2)} s`);
+row('full consultation, console in tmux (median of 3)', `${(c / 1000).toFixed(2)} s`);
+row('page against console', `${(p / c).toFixed(3)} times`);
+
+const width = Math.max(...rows.map(([w]) => w.length));
+for (const [what, value] of rows) console.log(`${what.padEnd(width)}  ${value}`);

@@ -1,0 +1,55 @@
+#include "platform/web/page.hpp"
+
+#include <emscripten.h>
+
+#include "terminal/console.hpp"
+#include "terminal/sjis_utf8.hpp"
+
+// The page's side of the contract lives on the module object (web/page.js):
+// pcWrite(bytes), pcTakeKey() (a queued byte or -1), pcWaitKey() (a promise
+// of the next byte), pcPauseOn(), pcEnded(status).
+
+EM_JS(void, pc_page_write, (const char* bytes, int size), {
+  Module.pcWrite(HEAPU8.slice(bytes, bytes + size));
+});
+
+EM_JS(int, pc_page_take_key, (), { return Module.pcTakeKey(); });
+
+EM_ASYNC_JS(int, pc_page_wait_key, (), { return await Module.pcWaitKey(); });
+
+EM_JS(int, pc_page_pause_on, (), { return Module.pcPauseOn() ? 1 : 0; });
+
+EM_JS(void, pc_page_ended, (int status), { Module.pcEnded(status); });
+
+namespace web {
+
+void PageOutput::write(std::string_view bytes) {
+  if (!bytes.empty()) pc_page_write(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+std::optional<unsigned char> PageInput::read_byte() {
+  // A key typed ahead is taken without giving up control; only an empty
+  // queue waits.
+  int key = pc_page_take_key();
+  if (key < 0) key = pc_page_wait_key();
+  return static_cast<unsigned char>(key);
+}
+
+void PagePause::pause_ticks(int count) {
+  if (!on_ || count <= 0) return;
+  emscripten_sleep(static_cast<unsigned>(count / 100));
+}
+
+int run_on_page(const std::function<void(Console&)>& body) {
+  PageOutput page;
+  terminal::Utf8Output out(page);
+  PageInput in;
+  PagePause pause(pc_page_pause_on() != 0);
+  // xterm.js leaves the cursor in place on ED 2, as real terminals do.
+  Console console(out, in, pause, terminal::ConsoleOptions{.home_after_clear = true});
+  const int status = terminal::run_until_halt(console, body);
+  pc_page_ended(status);
+  return status;
+}
+
+}  // namespace web

@@ -1,0 +1,46 @@
+// The web backend: the page's terminal as a Console. Bytes go to xterm.js,
+// keys come from the page's queue, and both the key wait and the typewriter
+// pause hand control back to the browser (ASYNCIFY), so the page draws and
+// takes keys while the screens run as straight-line code.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "terminal/console.hpp"
+
+namespace web {
+
+using terminal::Console;
+
+// Hands each write to the page's terminal at once.
+class PageOutput : public terminal::Output {
+ public:
+  void write(std::string_view bytes) override;
+};
+
+// One queued key per call, in the order typed; with none queued, waits for
+// the next without blocking the page. The page never ends its input.
+class PageInput : public terminal::Input {
+ public:
+  std::optional<unsigned char> read_byte() override;
+};
+
+// The console's pace, 1000 ticks to 10 ms, as a wait that lets the page draw;
+// with the pause switched off (?pause=0) it takes no time at all.
+class PagePause : public terminal::Pause {
+ public:
+  explicit PagePause(bool on) : on_(on) {}
+  void pause_ticks(int count) override;
+
+ private:
+  bool on_;
+};
+
+// Runs body on the page's terminal until it halts, then tells the page the
+// run has ended, with its status, and returns that status. The output is
+// converted to UTF-8, so the page shows what a UTF-8 terminal shows.
+int run_on_page(const std::function<void(Console&)>& body);
+
+}  // namespace web

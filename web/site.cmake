@@ -1,0 +1,56 @@
+# Assembles the site: cmake -DWEB_DIR=... -DSITE_DIR=... -DMODULE=... -DNODE=...
+# -DPAGE_FILES=a;b;c -P site.cmake
+
+# The npm packages, exactly as locked: `npm ci` when one is missing or
+# differs from the lock file.
+file(READ ${WEB_DIR}/package-lock.json lock)
+set(need_install FALSE)
+foreach(pkg @xterm/xterm playwright-core)
+  string(JSON locked GET "${lock}" packages "node_modules/${pkg}" version)
+  set(manifest ${WEB_DIR}/node_modules/${pkg}/package.json)
+  if(NOT EXISTS ${manifest})
+    set(need_install TRUE)
+  else()
+    file(READ ${manifest} installed_json)
+    string(JSON installed GET "${installed_json}" version)
+    if(NOT installed STREQUAL locked)
+      set(need_install TRUE)
+    endif()
+  endif()
+endforeach()
+if(need_install)
+  message(STATUS "Installing the locked npm packages (npm ci)")
+  execute_process(COMMAND npm ci --no-audit --no-fund WORKING_DIRECTORY ${WEB_DIR} RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "npm ci failed in ${WEB_DIR}")
+  endif()
+endif()
+
+file(MAKE_DIRECTORY ${SITE_DIR})
+foreach(f IN LISTS PAGE_FILES MODULE)
+  get_filename_component(name ${f} NAME)
+  file(COPY_FILE ${f} ${SITE_DIR}/${name} ONLY_IF_DIFFERENT)
+endforeach()
+
+# The module's bytes as a script; the page passes them to the module's factory.
+string(REGEX REPLACE "\\.js$" ".wasm" wasm ${MODULE})
+execute_process(COMMAND ${NODE} ${WEB_DIR}/embed_wasm.mjs ${wasm} ${SITE_DIR}/prostate-consult.wasm.js
+                RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "Embedding ${wasm} failed")
+endif()
+
+# xterm.js as published, less its source-map comment: the map is not shipped,
+# and a browser's developer tools would otherwise ask for it.
+set(xterm ${WEB_DIR}/node_modules/@xterm/xterm)
+file(READ ${xterm}/lib/xterm.js script)
+string(REGEX REPLACE "\n//# sourceMappingURL=[^\n]*\n?$" "\n" script "${script}")
+set(target ${SITE_DIR}/xterm.js)
+set(old "")
+if(EXISTS ${target})
+  file(READ ${target} old)
+endif()
+if(NOT old STREQUAL script)
+  file(WRITE ${target} "${script}")
+endif()
+file(COPY_FILE ${xterm}/css/xterm.css ${SITE_DIR}/xterm.css ONLY_IF_DIFFERENT)

@@ -1,0 +1,143 @@
+// What the browser tests share: Debian's chromium through playwright-core, a
+// local static server that logs every request, the screen as xterm.js holds
+// it, and the console program's screen for the same keys.
+import { spawnSync } from 'node:child_process';
+import { createServer } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+export const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+export const CHROMIUM_ARGS = [
+  '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+];
+
+export function launch() {
+  return chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
+}
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.png': 'image/png',
+};
+
+// Serves dir on 127.0.0.1; requests lists every path asked for.
+export async function serve(dir) {
+  const requests = [];
+  const server = createServer(async (req, res) => {
+    const url = new URL(req.url, 'http://localhost');
+    requests.push(url.pathname);
+    const name = url.pathname === '/' ? 'index.html' : decodeURIComponent(url.pathname.slice(1));
+    const file = path.join(dir, name);
+    if (!file.startsWith(path.resolve(dir) + path.sep)) { res.writeHead(403).end(); return; }
+    try {
+      const body = await readFile(file);
+      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+      res.end(body);
+    } catch {
+      res.writeHead(404).end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  return { origin, requests, close: () => new Promise((resolve) => server.close(resolve)) };
+}
+
+// Counts the bells of each run: hooks the Terminal as soon as the page
+// publishes it, before the program starts.
+export const COUNT_BELLS = () => {
+  let terminal = null;
+  window.pcBells = 0;
+  Object.defineProperty(window, 'term', {
+    configurable: true,
+    get: () => terminal,
+    set: (t) => { terminal = t; t.onBell(() => { window.pcBells += 1; }); },
+  });
+};
+
+// Types keys on the physical keyboard, one at a time: Return as Enter,
+// byte 3 as Ctrl-C, anything else as that character.
+export async function typeKeys(page, keys) {
+  for (const ch of keys) {
+    if (ch === '\r') await page.keyboard.press('Enter');
+    else if (ch === '\x03') await page.keyboard.press('Control+KeyC');
+    else await page.keyboard.type(ch);
+  }
+}
+
+// Presses on-screen buttons, one per key.
+export async function pressButtons(page, keys) {
+  for (const ch of keys) await page.click(`#keypad button[data-key="${ch.charCodeAt(0)}"]`);
+}
+
+// Until the program waits for a key or has ended.
+export async function settle(page, timeout = 30000) {
+  await page.waitForFunction(() => ['waiting', 'ended'].includes(document.body.dataset.state), null,
+    { timeout, polling: 10 });
+  return page.evaluate(() => document.body.dataset.state);
+}
+
+// The screen as xterm.js holds it, in the form screen_snapshot prints.
+export function readScreen(page) {
+  return page.evaluate(() => {
+    const b = window.term.buffer.active;
+    const colour = (cell, fg) => {
+      if (fg ? cell.isFgDefault() : cell.isBgDefault()) return -1;
+      if (fg ? cell.isFgPalette() : cell.isBgPalette()) return fg ? cell.getFgColor() : cell.getBgColor();
+      return -2;
+    };
+    const rows = [];
+    const looks = [];
+    for (let y = 0; y < window.term.rows; y++) {
+      const line = b.getLine(b.viewportY + y);
+      let text = '';
+      const codes = [];
+      for (let x = 0; x < window.term.cols; x++) {
+        const cell = line.getCell(x);
+        if (cell.getWidth() === 0 && x > 0) {
+          codes.push(codes[x - 1]);
+          continue;
+        }
+        text += cell.getChars() || ' ';
+        // An erased cell shows its background alone (see tests/screen_snapshot.cpp).
+        if (cell.getCode() === 0 && cell.getChars() === '') {
+          codes.push(`-1/${colour(cell, false)}/0/0`);
+          continue;
+        }
+        codes.push(`${colour(cell, true)}/${colour(cell, false)}/${cell.isUnderline() ? 1 : 0}/${cell.isBlink() ? 1 : 0}`);
+      }
+      const runs = [];
+      for (let x = 0; x < codes.length;) {
+        let n = 1;
+        while (x + n < codes.length && codes[x + n] === codes[x]) n++;
+        runs.push(`${n}*${codes[x]}`);
+        x += n;
+      }
+      rows.push(text);
+      looks.push(runs.join(' '));
+    }
+    return { bells: window.pcBells, cursor: [b.cursorY + 1, b.cursorX + 1], rows, looks };
+  });
+}
+
+// What the console program shows on an emulated 80x25 terminal after keys.
+export function consoleScreen(tool, keys) {
+  const r = spawnSync(tool, [], { input: Buffer.from(keys, 'latin1'), encoding: 'utf8' });
+  if (r.status !== 0) throw new Error(`${tool} failed: ${r.stderr}`);
+  return JSON.parse(r.stdout);
+}
+
+// The differences between two screens, as readable lines.
+export function screenDiff(want, got) {
+  const out = [];
+  for (let i = 0; i < want.rows.length; i++) {
+    if (want.rows[i] !== got.rows[i]) out.push(`row ${i + 1} text\n  console: |${want.rows[i]}|\n  page:    |${got.rows[i]}|`);
+    if (want.looks[i] !== got.looks[i]) out.push(`row ${i + 1} looks\n  console: ${want.looks[i]}\n  page:    ${got.looks[i]}`);
+  }
+  if (want.cursor.join() !== got.cursor.join()) out.push(`cursor: console ${want.cursor}, page ${got.cursor}`);
+  if (want.bells !== got.bells) out.push(`bells: console ${want.bells}, page ${got.bells}`);
+  return out;
+}
