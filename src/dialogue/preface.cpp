@@ -37,7 +37,7 @@ Screen show_preface(Console& console, int) {
   type_at(console, 33, {20, 15}, texts::PREFACE_LINE_20);
 
   terminal::show_at(console, 33, {22, 25}, texts::PREFACE_RETURN);
-  if (console.read_key_echo() == 13) return {main_menu};
+  if (console.read_key_echo() == Console::kReturn) return {main_menu};
   return {show_preface};
 }
 

@@ -15,7 +15,6 @@ constexpr int kKeyKnowledge = 'b';
 constexpr int kKeyBack = 'z';
 constexpr int kKeyNo = '0';
 constexpr int kKeyYes = '1';
-constexpr int kKeyReturn = 13;
 
 }  // namespace
 
@@ -46,7 +45,7 @@ void next_question_prompt(Console& console) {
   terminal::show_at(console, 33, {17, 45}, texts::NEXT_QUESTION_TEXT);
   // Anything but Return is how a user gives up mid-consultation: the run ends
   // quietly, leaving the prompt and the echoed key on screen.
-  if (console.read_key_echo() != kKeyReturn) console.halt(0);
+  if (console.read_key_echo() != Console::kReturn) console.halt(0);
 }
 
 void answer_prompt(Console& console) {

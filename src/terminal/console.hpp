@@ -90,6 +90,7 @@ class Console {
  public:
   static constexpr int kCounters = 32;
   static constexpr int kInterrupt = 3;  // Ctrl-C as a byte
+  static constexpr int kReturn = 13;    // what every platform delivers for Return
 
   Console(Output& out, Input& in, Pause& pause, ConsoleOptions options = {});
 
