@@ -248,6 +248,8 @@ bool JobShell::shown(std::string_view needle, std::size_t n, std::chrono::millis
 
 std::size_t JobShell::times_shown(std::string_view needle) const { return count(reader_.out(), needle); }
 
+void JobShell::wait_quiet(std::chrono::milliseconds quiet) { reader_.until_quiet(quiet); }
+
 JobShell::Change JobShell::wait_change(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   Change c;
@@ -281,6 +283,8 @@ void JobShell::fg() {
 void JobShell::bg() { kill(-job_, SIGCONT); }
 
 void JobShell::signal(int sig) { kill(-job_, sig); }
+
+void JobShell::print(std::string_view text) { [[maybe_unused]] const ssize_t n = write(slave_, text.data(), text.size()); }
 
 bool JobShell::single_key_mode() const {
   termios t{};
@@ -321,9 +325,10 @@ void JobShell::end_job() {
   ended_ = true;
 }
 
-std::string run_as_job(const std::function<void(JobShell&)>& script, const std::vector<std::string>& env) {
+std::string run_as_job(const std::function<void(JobShell&)>& script, const std::vector<std::string>& env, int rows,
+                       int columns) {
   int master = -1, slave = -1;
-  open_terminal(master, slave);
+  open_terminal(master, slave, rows, columns);
   int report[2];
   if (pipe(report) != 0) throw std::runtime_error("pipe failed");
   const pid_t shell = fork();
