@@ -311,6 +311,21 @@ bool JobShell::expect(bool ok, const std::string& what) {
   return ok;
 }
 
+bool JobShell::ctrl_z_stops() {
+  type_suspend();
+  const Change stop = wait_change();
+  if (!expect(stop.stopped, "Ctrl-Z: " + describe(stop) + ", not stopped")) return false;
+  take_terminal();
+  return true;
+}
+
+bool JobShell::ctrl_c_ends(std::chrono::milliseconds timeout) {
+  type("\x03");
+  const Change end = wait_change(timeout);
+  return expect(end.seen && end.ending.exited && end.ending.status == 0,
+                "Ctrl-C: " + describe(end) + ", not exit status 0");
+}
+
 std::string JobShell::describe(const Change& c) {
   if (!c.seen) return "no change within the time";
   if (c.stopped) return "stopped by signal " + std::to_string(c.stop_signal) + " (" + strsignal(c.stop_signal) + ")";

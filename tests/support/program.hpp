@@ -146,6 +146,10 @@ class JobShell {
 
   // Records what was expected when ok is false; returns ok.
   bool expect(bool ok, const std::string& what);
+  // Ctrl-Z typed: expects the job to stop, then takes the terminal back.
+  bool ctrl_z_stops();
+  // Ctrl-C typed: expects the job to end with exit status 0 within timeout.
+  bool ctrl_c_ends(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
   static std::string describe(const Change& c);
 
