@@ -173,35 +173,4 @@ std::string run_as_job(const std::function<void(JobShell&)>& script,
                        const std::vector<std::string>& env = {"LANG=C", "TERM=xterm"}, int rows = 25,
                        int columns = 80);
 
-// A shell's dealings with a job, step by step, on a pseudo-terminal: the job
-// is the program in its own process group in the foreground, as a shell runs
-// it.
-struct JobStep {
-  enum Kind {
-    kSend,         // text typed
-    kWaitFor,      // until the output since the step before contains text
-    kSuspend,      // the suspend character typed; until the job has stopped
-                   // and the shell has the terminal back
-    kShellWrites,  // text written to the terminal by the shell
-    kBackground,   // SIGCONT with the terminal kept by the shell (bg), then a
-                   // short wait
-    kForeground,   // the terminal given to the job and SIGCONT (fg)
-  } kind;
-  std::string text = {};
-};
-
-struct JobScript {
-  bool completed = false;  // every wait and stop happened in time
-  std::string out;         // every byte the terminal was sent
-  // out's length after each step; for kForeground, just before the job runs
-  // on, so what follows is the job's answer to its resume.
-  std::vector<std::size_t> marks;
-  Ending ending;
-};
-
-// Runs the steps, then waits up to 10 s for the job to end (and kills it if
-// it does not).
-JobScript run_job_script(const std::vector<JobStep>& steps, const std::vector<std::string>& env,
-                         int rows = 25, int columns = 80);
-
 }  // namespace testing_support
