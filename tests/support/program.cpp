@@ -52,6 +52,19 @@ Ending ending_of(int status, const rusage& usage) {
   return e;
 }
 
+// All of bytes written to fd, however many writes it takes; false on an error.
+bool write_all(int fd, std::string_view bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // A pseudo-terminal, 80x25 unless asked otherwise.
 void open_terminal(int& master, int& slave, int rows = 25, int columns = 80) {
   winsize size{};
@@ -105,11 +118,7 @@ Ending wait_program(pid_t pid) {
 int memory_file(std::string_view contents) {
   const int fd = memfd_create("test", 0);
   if (fd < 0) throw std::runtime_error("memfd_create failed");
-  for (std::size_t done = 0; done < contents.size();) {
-    const ssize_t n = write(fd, contents.data() + done, contents.size() - done);
-    if (n <= 0) throw std::runtime_error("cannot fill a memory file");
-    done += static_cast<std::size_t>(n);
-  }
+  if (!write_all(fd, contents)) throw std::runtime_error("cannot fill a memory file");
   lseek(fd, 0, SEEK_SET);
   return fd;
 }
@@ -181,14 +190,7 @@ void PtyProgram::hang_up() {
 }
 
 void PtyProgram::send(std::string_view keys) {
-  for (std::size_t done = 0; done < keys.size();) {
-    const ssize_t n = write(master_, keys.data() + done, keys.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
-      throw std::runtime_error("cannot write to the terminal");
-    }
-  }
+  if (!write_all(master_, keys)) throw std::runtime_error("cannot write to the terminal");
 }
 
 bool PtyProgram::wait_for(std::string_view needle, std::chrono::milliseconds timeout) {
@@ -236,9 +238,7 @@ bool same_settings(const termios& a, const termios& b) {
 
 JobShell::JobShell(int master, int slave, pid_t job) : master_(master), slave_(slave), job_(job), reader_(master) {}
 
-void JobShell::type(std::string_view keys) {
-  [[maybe_unused]] const ssize_t n = write(master_, keys.data(), keys.size());
-}
+void JobShell::type(std::string_view keys) { expect(write_all(master_, keys), "cannot type on the terminal"); }
 
 void JobShell::type_suspend() { type(std::string(1, static_cast<char>(before_.c_cc[VSUSP]))); }
 
@@ -284,7 +284,7 @@ void JobShell::bg() { kill(-job_, SIGCONT); }
 
 void JobShell::signal(int sig) { kill(-job_, sig); }
 
-void JobShell::print(std::string_view text) { [[maybe_unused]] const ssize_t n = write(slave_, text.data(), text.size()); }
+void JobShell::print(std::string_view text) { expect(write_all(slave_, text), "cannot print on the terminal"); }
 
 bool JobShell::single_key_mode() const {
   termios t{};
@@ -369,8 +369,7 @@ std::string run_as_job(const std::function<void(JobShell&)>& script, const std::
     sh.before_ = before;
     script(sh);
     sh.end_job();
-    [[maybe_unused]] const ssize_t n = write(report[1], sh.failures_.data(), sh.failures_.size());
-    _exit(0);
+    _exit(write_all(report[1], sh.failures_) ? 0 : 1);
   }
   close(report[1]);
   std::string failures = read_to_end(report[0]);
