@@ -17,8 +17,7 @@ namespace {
 
 using testing_support::Cell;
 using testing_support::first_difference;
-using testing_support::JobScript;
-using testing_support::JobStep;
+using testing_support::JobShell;
 using testing_support::PtyProgram;
 using testing_support::sjis;
 using testing_support::utf8_of;
@@ -113,72 +112,102 @@ std::size_t start_of_stop(const std::string& out, std::size_t stopped_mark) {
   return out.rfind("\x1b[0m\x1b[?25h\x1b[25;1H", stopped_mark);
 }
 
+// Records a wait that came to nothing, with the screen as it stood.
+bool waited(JobShell& sh, bool ok, const std::string& what) {
+  if (ok) return true;
+  VtermScreen s;
+  s.feed(sh.output());
+  return sh.expect(false, what + "; the screen:\n" + s.dump());
+}
+
+// Ctrl-Z, then the shell's own lines on the screen: returns where the output
+// stood once the job had stopped.
+std::size_t stop_and_print(JobShell& sh) {
+  if (!sh.ctrl_z_stops()) return std::string::npos;
+  sh.wait_quiet();
+  const std::size_t stopped = sh.output().size();
+  sh.print(kShellText);
+  sh.wait_quiet();
+  return stopped;
+}
+
 TEST(DisplayTest, StoppedWhileThePrefaceIsTypedAndResumedItTypesOnOverTheSameScreen) {
-  const std::string return_line = shown("ﾘﾀｰﾝ･ｷｰ･ｲﾝ menu 戻り ");
-  const JobScript run = testing_support::run_job_script(
-      {
-          {JobStep::kWaitFor, menu_prompt()},
-          {JobStep::kSend, "1"},
-          {JobStep::kWaitFor, shown("科の先生")},  // early in the typing
-          {JobStep::kSuspend},                     // 3
-          {JobStep::kShellWrites, kShellText},
-          {JobStep::kForeground},                  // 5
-          {JobStep::kWaitFor, return_line},
-          {JobStep::kSend, "\r"},
-          {JobStep::kWaitFor, menu_prompt()},      // answered as before
-          {JobStep::kSend, "\x03"},
+  const std::string failures = testing_support::run_as_job(
+      [](JobShell& sh) {
+        const std::string return_line = shown("ﾘﾀｰﾝ･ｷｰ･ｲﾝ menu 戻り ");
+        if (!waited(sh, sh.shown(menu_prompt(), 1), "the main menu never came")) return;
+        sh.type("1");
+        if (!waited(sh, sh.shown(shown("科の先生"), 1), "the preface was never typed")) return;  // early in it
+        const std::size_t stopped = stop_and_print(sh);
+        if (stopped == std::string::npos) return;
+        sh.fg();
+        const std::size_t resumed = sh.output().size();
+        if (!waited(sh, sh.shown(return_line, 1), "after fg the preface was never finished")) return;
+        const std::size_t menus = sh.times_shown(menu_prompt());
+        sh.type("\r");
+        if (!waited(sh, sh.shown(menu_prompt(), menus + 1), "Return after the preface gave no main menu")) return;
+        sh.ctrl_c_ends(std::chrono::seconds(10));
+
+        const std::string& out = sh.output();
+        const std::size_t stop = start_of_stop(out, stopped);
+        if (!sh.expect(stop != std::string::npos, "no tidy ending before the stop")) return;
+        if (!sh.expect(out.find(return_line) > resumed, "the preface was no longer typed when stopped")) return;
+        const std::size_t repainted = end_of_repaint(out, resumed);
+        if (!sh.expect(repainted != std::string::npos, "no repaint after fg")) return;
+        const std::string diff = screen_diff(out, stop, repainted);
+        sh.expect(diff.empty(), "the repaint is not the screen before the stop: " + diff);
+        // The typing went on from where it was: the finished preface is the one
+        // a run without a stop draws.
+        VtermScreen done, expected;
+        done.feed(std::string_view(out).substr(0, out.find(return_line) + return_line.size()));
+        testing_support::show_run(expected, "1");
+        const std::string typed = first_difference(done, expected);
+        sh.expect(typed.empty(), "the finished preface is not the one of a run without a stop: " + typed + "\n" +
+                                     done.dump());
       },
       kUtf8);
-  ASSERT_TRUE(run.completed) << run.out;
-  EXPECT_TRUE(run.ending.exited);
-  EXPECT_EQ(run.ending.status, 0);
-  const std::size_t stop = start_of_stop(run.out, run.marks[3]);
-  ASSERT_NE(stop, std::string::npos);
-  // Still typing when stopped.
-  ASSERT_GT(run.out.find(return_line), run.marks[5]);
-  const std::size_t repainted = end_of_repaint(run.out, run.marks[5]);
-  ASSERT_NE(repainted, std::string::npos);
-  EXPECT_EQ(screen_diff(run.out, stop, repainted), "");
-  // The typing went on from where it was: the finished preface is the one a
-  // run without a stop draws.
-  VtermScreen done, expected;
-  done.feed(std::string_view(run.out).substr(0, run.out.find(return_line) + return_line.size()));
-  testing_support::show_run(expected, "1");
-  EXPECT_EQ(first_difference(done, expected), "") << done.dump();
+  EXPECT_EQ(failures, "");
 }
 
 TEST(DisplayTest, StoppedAtAQuestionItRepaintsOnlyWhenBackInTheForeground) {
-  const JobScript run = testing_support::run_job_script(
-      {
-          {JobStep::kWaitFor, menu_prompt()},
-          {JobStep::kSend, "2a"},
-          {JobStep::kWaitFor, shown("｢いいえ｣の方は-> 0 を入力して下さい。")},  // question 1 waits
-          {JobStep::kSuspend},                               // 3
-          {JobStep::kShellWrites, kShellText},               // 4
-          {JobStep::kBackground},                            // 5
-          {JobStep::kForeground},                            // 6
-          {JobStep::kSend, "0"},
-          {JobStep::kWaitFor, shown("次の質問．ﾘﾀｰﾝ･ｷｰ入力")},
-          {JobStep::kSend, "\x03"},
+  const std::string failures = testing_support::run_as_job(
+      [](JobShell& sh) {
+        if (!waited(sh, sh.shown(menu_prompt(), 1), "the main menu never came")) return;
+        sh.type("2a");
+        if (!waited(sh, sh.shown(shown("｢いいえ｣の方は-> 0 を入力して下さい。"), 1), "question 1 never came")) return;
+        const std::size_t stopped = stop_and_print(sh);
+        if (stopped == std::string::npos) return;
+        const std::size_t printed = sh.output().size();
+        sh.bg();
+        sh.wait_quiet();
+        // Running on in the background it draws nothing.
+        sh.expect(sh.output().size() == printed,
+                  "in the background it wrote " + std::to_string(sh.output().size() - printed) + " bytes");
+        sh.fg();
+        const std::size_t resumed = sh.output().size();
+        sh.type("0");
+        if (!waited(sh, sh.shown(shown("次の質問．ﾘﾀｰﾝ･ｷｰ入力"), 1), "the answer after fg got no prompt")) return;
+        sh.ctrl_c_ends(std::chrono::seconds(10));
+
+        const std::string& out = sh.output();
+        const std::size_t stop = start_of_stop(out, stopped);
+        if (!sh.expect(stop != std::string::npos, "no tidy ending before the stop")) return;
+        const std::size_t repainted = end_of_repaint(out, resumed);
+        if (!sh.expect(repainted != std::string::npos, "no repaint after fg")) return;
+        const std::string diff = screen_diff(out, stop, repainted);
+        sh.expect(diff.empty(), "the repaint is not the screen before the stop: " + diff);
+        // Answered as before: the echo at the answer's place, then the prompt.
+        const std::string next = shown("次の質問");
+        const std::string alone = testing_support::run_in_memory("2a0").utf8;
+        VtermScreen after, expected;
+        after.feed(std::string_view(out).substr(0, out.find(next, repainted)));
+        expected.feed(std::string_view(alone).substr(0, alone.find(next)));
+        const std::string answered = first_difference(after, expected);
+        sh.expect(answered.empty(), "the answer after fg is not drawn as in a run without a stop: " + answered +
+                                        "\n" + after.dump());
       },
       kUtf8);
-  ASSERT_TRUE(run.completed) << run.out;
-  EXPECT_TRUE(run.ending.exited);
-  EXPECT_EQ(run.ending.status, 0);
-  // Running on in the background it draws nothing.
-  EXPECT_EQ(run.marks[5], run.marks[4]);
-  const std::size_t stop = start_of_stop(run.out, run.marks[3]);
-  ASSERT_NE(stop, std::string::npos);
-  const std::size_t repainted = end_of_repaint(run.out, run.marks[6]);
-  ASSERT_NE(repainted, std::string::npos);
-  EXPECT_EQ(screen_diff(run.out, stop, repainted), "");
-  // Answered as before: the echo at the answer's place, then the prompt.
-  const std::string next = shown("次の質問");
-  const std::string alone = testing_support::run_in_memory("2a0").utf8;
-  VtermScreen after, expected;
-  after.feed(std::string_view(run.out).substr(0, run.out.find(next, repainted)));
-  expected.feed(std::string_view(alone).substr(0, alone.find(next)));
-  EXPECT_EQ(first_difference(after, expected), "") << after.dump();
+  EXPECT_EQ(failures, "");
 }
 
 TEST(DisplayTest, TooSmallAWindowGetsTheNoticeAndKeysWaitForTheScreen) {

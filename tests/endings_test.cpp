@@ -112,10 +112,7 @@ TEST(JobControlTest, KeyTypedWhileStoppedIsAnsweredAfterFg) {
   const std::string failures = testing_support::run_as_job([](JobShell& sh) {
     if (!sh.expect(sh.shown(menu_prompt(), 1), "the main menu never came")) return;
     sh.expect(sh.single_key_mode(), "not in single-key mode at the main menu");
-    sh.type_suspend();
-    const auto stop = sh.wait_change();
-    if (!sh.expect(stop.stopped, "Ctrl-Z: " + JobShell::describe(stop) + ", not stopped")) return;
-    sh.take_terminal();
+    if (!sh.ctrl_z_stops()) return;
     sh.expect(sh.settings_as_before(), "while stopped the terminal keeps the program's settings");
     // A wrong key at the main menu: answered by a bell and the menu again.
     const std::size_t menus = sh.times_shown(menu_prompt());
@@ -124,10 +121,7 @@ TEST(JobControlTest, KeyTypedWhileStoppedIsAnsweredAfterFg) {
     sh.expect(sh.wait_single_key_mode(), "after fg the terminal is not in single-key mode again");
     sh.expect(sh.shown(menu_prompt(), menus + 1, std::chrono::seconds(3)) && sh.times_shown("\a") >= 1,
               "the key typed while stopped got no answer after fg: was it flushed?");
-    sh.type("\x03");
-    const auto end = sh.wait_change();
-    sh.expect(end.seen && end.ending.exited && end.ending.status == 0,
-              "Ctrl-C after fg: " + JobShell::describe(end) + ", not exit status 0");
+    sh.ctrl_c_ends();
     sh.expect(sh.settings_as_before(), "the settings were not given back at the end");
   });
   EXPECT_EQ(failures, "");
@@ -138,10 +132,7 @@ TEST(JobControlTest, KeyTypedWhileStoppedIsAnsweredAfterFg) {
 TEST(JobControlTest, StopBackgroundForegroundGivesSingleKeyModeAgain) {
   const std::string failures = testing_support::run_as_job([](JobShell& sh) {
     if (!sh.expect(sh.shown(menu_prompt(), 1), "the main menu never came")) return;
-    sh.type_suspend();
-    const auto stop = sh.wait_change();
-    if (!sh.expect(stop.stopped, "Ctrl-Z: " + JobShell::describe(stop) + ", not stopped")) return;
-    sh.take_terminal();
+    if (!sh.ctrl_z_stops()) return;
     sh.bg();
     // In the background the program either waits for a key without reading
     // (no change) or is stopped by SIGTTIN when it reads; nothing else.
@@ -154,10 +145,7 @@ TEST(JobControlTest, StopBackgroundForegroundGivesSingleKeyModeAgain) {
     if (!sh.expect(sh.wait_single_key_mode(), "after Ctrl-Z, bg and fg the terminal stays in line mode")) return;
     sh.type("x");
     sh.expect(sh.shown(menu_prompt(), menus + 1, std::chrono::seconds(3)), "a key after fg got no answer");
-    sh.type("\x03");
-    const auto end = sh.wait_change();
-    sh.expect(end.seen && end.ending.exited && end.ending.status == 0,
-              "Ctrl-C after fg: " + JobShell::describe(end) + ", not exit status 0");
+    sh.ctrl_c_ends();
     sh.expect(sh.settings_as_before(), "the settings were not given back at the end");
   });
   EXPECT_EQ(failures, "");

@@ -52,6 +52,19 @@ Ending ending_of(int status, const rusage& usage) {
   return e;
 }
 
+// All of bytes written to fd, however many writes it takes; false on an error.
+bool write_all(int fd, std::string_view bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // A pseudo-terminal, 80x25 unless asked otherwise.
 void open_terminal(int& master, int& slave, int rows = 25, int columns = 80) {
   winsize size{};
@@ -105,11 +118,7 @@ Ending wait_program(pid_t pid) {
 int memory_file(std::string_view contents) {
   const int fd = memfd_create("test", 0);
   if (fd < 0) throw std::runtime_error("memfd_create failed");
-  for (std::size_t done = 0; done < contents.size();) {
-    const ssize_t n = write(fd, contents.data() + done, contents.size() - done);
-    if (n <= 0) throw std::runtime_error("cannot fill a memory file");
-    done += static_cast<std::size_t>(n);
-  }
+  if (!write_all(fd, contents)) throw std::runtime_error("cannot fill a memory file");
   lseek(fd, 0, SEEK_SET);
   return fd;
 }
@@ -181,14 +190,7 @@ void PtyProgram::hang_up() {
 }
 
 void PtyProgram::send(std::string_view keys) {
-  for (std::size_t done = 0; done < keys.size();) {
-    const ssize_t n = write(master_, keys.data() + done, keys.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
-      throw std::runtime_error("cannot write to the terminal");
-    }
-  }
+  if (!write_all(master_, keys)) throw std::runtime_error("cannot write to the terminal");
 }
 
 bool PtyProgram::wait_for(std::string_view needle, std::chrono::milliseconds timeout) {
@@ -236,9 +238,7 @@ bool same_settings(const termios& a, const termios& b) {
 
 JobShell::JobShell(int master, int slave, pid_t job) : master_(master), slave_(slave), job_(job), reader_(master) {}
 
-void JobShell::type(std::string_view keys) {
-  [[maybe_unused]] const ssize_t n = write(master_, keys.data(), keys.size());
-}
+void JobShell::type(std::string_view keys) { expect(write_all(master_, keys), "cannot type on the terminal"); }
 
 void JobShell::type_suspend() { type(std::string(1, static_cast<char>(before_.c_cc[VSUSP]))); }
 
@@ -247,6 +247,8 @@ bool JobShell::shown(std::string_view needle, std::size_t n, std::chrono::millis
 }
 
 std::size_t JobShell::times_shown(std::string_view needle) const { return count(reader_.out(), needle); }
+
+void JobShell::wait_quiet(std::chrono::milliseconds quiet) { reader_.until_quiet(quiet); }
 
 JobShell::Change JobShell::wait_change(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -282,6 +284,8 @@ void JobShell::bg() { kill(-job_, SIGCONT); }
 
 void JobShell::signal(int sig) { kill(-job_, sig); }
 
+void JobShell::print(std::string_view text) { expect(write_all(slave_, text), "cannot print on the terminal"); }
+
 bool JobShell::single_key_mode() const {
   termios t{};
   return tcgetattr(slave_, &t) == 0 && (t.c_lflag & (ICANON | ECHO)) == 0;
@@ -307,6 +311,21 @@ bool JobShell::expect(bool ok, const std::string& what) {
   return ok;
 }
 
+bool JobShell::ctrl_z_stops() {
+  type_suspend();
+  const Change stop = wait_change();
+  if (!expect(stop.stopped, "Ctrl-Z: " + describe(stop) + ", not stopped")) return false;
+  take_terminal();
+  return true;
+}
+
+bool JobShell::ctrl_c_ends(std::chrono::milliseconds timeout) {
+  type("\x03");
+  const Change end = wait_change(timeout);
+  return expect(end.seen && end.ending.exited && end.ending.status == 0,
+                "Ctrl-C: " + describe(end) + ", not exit status 0");
+}
+
 std::string JobShell::describe(const Change& c) {
   if (!c.seen) return "no change within the time";
   if (c.stopped) return "stopped by signal " + std::to_string(c.stop_signal) + " (" + strsignal(c.stop_signal) + ")";
@@ -321,9 +340,10 @@ void JobShell::end_job() {
   ended_ = true;
 }
 
-std::string run_as_job(const std::function<void(JobShell&)>& script, const std::vector<std::string>& env) {
+std::string run_as_job(const std::function<void(JobShell&)>& script, const std::vector<std::string>& env, int rows,
+                       int columns) {
   int master = -1, slave = -1;
-  open_terminal(master, slave);
+  open_terminal(master, slave, rows, columns);
   int report[2];
   if (pipe(report) != 0) throw std::runtime_error("pipe failed");
   const pid_t shell = fork();
@@ -349,8 +369,7 @@ std::string run_as_job(const std::function<void(JobShell&)>& script, const std::
     sh.before_ = before;
     script(sh);
     sh.end_job();
-    [[maybe_unused]] const ssize_t n = write(report[1], sh.failures_.data(), sh.failures_.size());
-    _exit(0);
+    _exit(write_all(report[1], sh.failures_) ? 0 : 1);
   }
   close(report[1]);
   std::string failures = read_to_end(report[0]);
@@ -361,151 +380,6 @@ std::string run_as_job(const std::function<void(JobShell&)>& script, const std::
   close(slave);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failures += "the job's shell itself failed\n";
   return failures;
-}
-
-namespace {
-
-// Reads whatever the terminal has for a while, until it has been quiet.
-void drain_quiet(TerminalReader& reader) {
-  for (std::size_t before = reader.out().size() + 1; before != reader.out().size();) {
-    before = reader.out().size();
-    reader.until([](const std::string&) { return false; }, std::chrono::milliseconds(150));
-  }
-}
-
-// Waits for a state change of the job, WUNTRACED included; false on timeout.
-bool wait_job(pid_t pid, int& status, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    const pid_t r = waitpid(pid, &status, WNOHANG | WUNTRACED);
-    if (r == pid) return true;
-    if (r < 0 || std::chrono::steady_clock::now() >= deadline) return false;
-    usleep(5000);
-  }
-}
-
-bool job_step(const JobStep& step, std::size_t since, int master, int slave, pid_t job, TerminalReader& reader) {
-  int status = 0;
-  switch (step.kind) {
-    case JobStep::kSend:
-      return write(master, step.text.data(), step.text.size()) == static_cast<ssize_t>(step.text.size());
-    case JobStep::kWaitFor:
-      return reader.until([&](const std::string& o) { return o.find(step.text, since) != std::string::npos; });
-    case JobStep::kSuspend: {
-      termios t{};
-      tcgetattr(slave, &t);
-      const char suspend = static_cast<char>(t.c_cc[VSUSP]);
-      if (write(master, &suspend, 1) != 1) return false;
-      if (!wait_job(job, status, std::chrono::seconds(5)) || !WIFSTOPPED(status)) return false;
-      tcsetpgrp(slave, getpgrp());
-      drain_quiet(reader);
-      return true;
-    }
-    case JobStep::kShellWrites: {
-      const bool ok = write(slave, step.text.data(), step.text.size()) == static_cast<ssize_t>(step.text.size());
-      drain_quiet(reader);
-      return ok;
-    }
-    case JobStep::kBackground:
-      kill(-job, SIGCONT);
-      drain_quiet(reader);
-      return true;
-    case JobStep::kForeground:
-      tcsetpgrp(slave, job);
-      kill(-job, SIGCONT);
-      return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-JobScript run_job_script(const std::vector<JobStep>& steps, const std::vector<std::string>& env, int rows,
-                         int columns) {
-  int master = -1, slave = -1;
-  open_terminal(master, slave, rows, columns);
-  int report[2];
-  if (pipe(report) != 0) throw std::runtime_error("pipe failed");
-  const pid_t shell = fork();
-  if (shell == 0) {
-    close(report[0]);
-    setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    signal(SIGTTOU, SIG_IGN);
-    const pid_t job = fork();
-    if (job == 0) {
-      setpgid(0, 0);
-      tcsetpgrp(slave, getpid());
-      signal(SIGTTOU, SIG_DFL);
-      dup2(slave, 0);
-      dup2(slave, 1);
-      dup2(slave, 2);
-      close(master);
-      if (slave > 2) close(slave);
-      exec_program(env);
-    }
-    setpgid(job, job);
-    tcsetpgrp(slave, job);
-    TerminalReader reader(master);
-    JobScript run;
-    run.completed = true;
-    for (const JobStep& step : steps) {
-      const std::size_t since = run.marks.empty() ? 0 : run.marks.back();
-      if (run.completed) run.completed = job_step(step, since, master, slave, job, reader);
-      run.marks.push_back(reader.out().size());
-    }
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    pid_t r = 0;
-    while ((r = waitpid(job, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
-      reader.until([](const std::string&) { return false; }, std::chrono::milliseconds(10));
-    drain_quiet(reader);
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    if (r == job) {
-      run.ending = ending_of(status, usage);
-    } else {
-      kill(-job, SIGKILL);
-      waitpid(job, nullptr, 0);
-    }
-    // The report: completed, the ending, the marks, then the output.
-    std::string bytes(reinterpret_cast<const char*>(&run.completed), sizeof run.completed);
-    bytes.append(reinterpret_cast<const char*>(&run.ending), sizeof run.ending);
-    const std::size_t marks = run.marks.size(), out = reader.out().size();
-    bytes.append(reinterpret_cast<const char*>(&marks), sizeof marks);
-    bytes.append(reinterpret_cast<const char*>(run.marks.data()), marks * sizeof(std::size_t));
-    bytes.append(reinterpret_cast<const char*>(&out), sizeof out);
-    bytes += reader.out();
-    for (std::size_t done = 0; done < bytes.size();) {
-      const ssize_t n = write(report[1], bytes.data() + done, bytes.size() - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    _exit(0);
-  }
-  close(report[1]);
-  const std::string bytes = read_to_end(report[0]);
-  close(report[0]);
-  waitpid(shell, nullptr, 0);
-  close(master);
-  close(slave);
-  JobScript run;
-  std::size_t at = 0;
-  auto take = [&](void* into, std::size_t n) {
-    if (at + n > bytes.size()) throw std::runtime_error("the job shell gave no full report");
-    std::memcpy(into, bytes.data() + at, n);
-    at += n;
-  };
-  take(&run.completed, sizeof run.completed);
-  take(&run.ending, sizeof run.ending);
-  std::size_t marks = 0, out = 0;
-  take(&marks, sizeof marks);
-  run.marks.resize(marks);
-  take(run.marks.data(), marks * sizeof(std::size_t));
-  take(&out, sizeof out);
-  if (at + out != bytes.size()) throw std::runtime_error("the job shell's report is cut short");
-  run.out = bytes.substr(at);
-  return run;
 }
 
 }  // namespace testing_support

@@ -104,7 +104,7 @@ class PtyProgram {
 // True when the settings a user would notice are the same.
 bool same_settings(const termios& a, const termios& b);
 
-// A shell's hold on the program run as a job on an 80x25 pseudo-terminal:
+// A shell's hold on the program run as a job on a pseudo-terminal:
 // the shell is the session leader, the job has a process group of its own and
 // starts in the foreground. (A stop sent to an orphaned process group would be
 // discarded, hence the session leader.)
@@ -125,6 +125,10 @@ class JobShell {
   // Reads output until needle has appeared n times in all; false on timeout.
   bool shown(std::string_view needle, std::size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(10));
   std::size_t times_shown(std::string_view needle) const;
+  // Reads until the terminal has had no output for quiet.
+  void wait_quiet(std::chrono::milliseconds quiet = std::chrono::milliseconds(150));
+  // Every byte the terminal was sent so far; its size marks a moment.
+  const std::string& output() const { return reader_.out(); }
   Change wait_change(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
   // The shell's own process group in the foreground, the job left as it is.
@@ -133,6 +137,8 @@ class JobShell {
   void fg();
   void bg();
   void signal(int sig);  // to the job's process group
+  // Written onto the terminal as the shell's own messages are.
+  void print(std::string_view text);
 
   bool single_key_mode() const;
   bool wait_single_key_mode(std::chrono::milliseconds timeout = std::chrono::seconds(2));
@@ -140,11 +146,15 @@ class JobShell {
 
   // Records what was expected when ok is false; returns ok.
   bool expect(bool ok, const std::string& what);
+  // Ctrl-Z typed: expects the job to stop, then takes the terminal back.
+  bool ctrl_z_stops();
+  // Ctrl-C typed: expects the job to end with exit status 0 within timeout.
+  bool ctrl_c_ends(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
   static std::string describe(const Change& c);
 
  private:
-  friend std::string run_as_job(const std::function<void(JobShell&)>&, const std::vector<std::string>&);
+  friend std::string run_as_job(const std::function<void(JobShell&)>&, const std::vector<std::string>&, int, int);
   JobShell(int master, int slave, pid_t job);
   void end_job();
 
@@ -156,40 +166,11 @@ class JobShell {
   std::string failures_;
 };
 
-// Runs script as the shell of the job and returns every expectation that
-// failed, one per line: empty when all held.
+// Runs script as the shell of the job on a window of rows by columns and
+// returns every expectation that failed, one per line: empty when all held.
+// The script runs in a process of its own, so it reports through expect.
 std::string run_as_job(const std::function<void(JobShell&)>& script,
-                       const std::vector<std::string>& env = {"LANG=C", "TERM=xterm"});
-
-// A shell's dealings with a job, step by step, on a pseudo-terminal: the job
-// is the program in its own process group in the foreground, as a shell runs
-// it.
-struct JobStep {
-  enum Kind {
-    kSend,         // text typed
-    kWaitFor,      // until the output since the step before contains text
-    kSuspend,      // the suspend character typed; until the job has stopped
-                   // and the shell has the terminal back
-    kShellWrites,  // text written to the terminal by the shell
-    kBackground,   // SIGCONT with the terminal kept by the shell (bg), then a
-                   // short wait
-    kForeground,   // the terminal given to the job and SIGCONT (fg)
-  } kind;
-  std::string text = {};
-};
-
-struct JobScript {
-  bool completed = false;  // every wait and stop happened in time
-  std::string out;         // every byte the terminal was sent
-  // out's length after each step; for kForeground, just before the job runs
-  // on, so what follows is the job's answer to its resume.
-  std::vector<std::size_t> marks;
-  Ending ending;
-};
-
-// Runs the steps, then waits up to 10 s for the job to end (and kills it if
-// it does not).
-JobScript run_job_script(const std::vector<JobStep>& steps, const std::vector<std::string>& env,
-                         int rows = 25, int columns = 80);
+                       const std::vector<std::string>& env = {"LANG=C", "TERM=xterm"}, int rows = 25,
+                       int columns = 80);
 
 }  // namespace testing_support

@@ -20,4 +20,11 @@ void TerminalReader::read_for(std::chrono::milliseconds wait) {
   }
 }
 
+void TerminalReader::until_quiet(std::chrono::milliseconds quiet) {
+  for (std::size_t before = out_.size() + 1; before != out_.size();) {
+    before = out_.size();
+    read_for(quiet);
+  }
+}
+
 }  // namespace testing_support

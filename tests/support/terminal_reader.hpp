@@ -26,6 +26,9 @@ class TerminalReader {
     return true;
   }
 
+  // Reads until nothing more has come for quiet.
+  void until_quiet(std::chrono::milliseconds quiet);
+
   // Stops reading: what was read stays.
   void forget_terminal() { fd_ = -1; }
   const std::string& out() const { return out_; }

@@ -114,6 +114,14 @@ void install(int sig, void (*handler)(int)) {
   sigaction(sig, &sa, nullptr);
 }
 
+// One signal blocked or unblocked (how as for sigprocmask); safe in a handler.
+void mask_one(int how, int sig) {
+  sigset_t s;
+  sigemptyset(&s);
+  sigaddset(&s, sig);
+  sigprocmask(how, &s, nullptr);
+}
+
 void on_interrupt(int) {
   write_ending_from_handler();
   give_back();
@@ -124,10 +132,7 @@ void on_terminate(int sig) {
   write_ending_from_handler();
   give_back();
   signal(sig, SIG_DFL);
-  sigset_t s;
-  sigemptyset(&s);
-  sigaddset(&s, sig);
-  sigprocmask(SIG_UNBLOCK, &s, nullptr);
+  mask_one(SIG_UNBLOCK, sig);
   raise(sig);
   _exit(128 + sig);  // not reached: the default action ends the process
 }
@@ -145,19 +150,13 @@ void on_stop(int) {
   write_ending_from_handler();
   give_back();
   signal(SIGTSTP, SIG_DFL);
-  sigset_t s;
-  sigemptyset(&s);
-  sigaddset(&s, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &s, nullptr);
+  mask_one(SIG_UNBLOCK, SIGTSTP);
   raise(SIGTSTP);
   // Resumed. The SIGCONT that did it is let through here, so the resume is
   // noted before anything more is drawn.
-  sigset_t cont;
-  sigemptyset(&cont);
-  sigaddset(&cont, SIGCONT);
-  sigprocmask(SIG_UNBLOCK, &cont, nullptr);
-  sigprocmask(SIG_BLOCK, &cont, nullptr);
-  sigprocmask(SIG_BLOCK, &s, nullptr);
+  mask_one(SIG_UNBLOCK, SIGCONT);
+  mask_one(SIG_BLOCK, SIGCONT);
+  mask_one(SIG_BLOCK, SIGTSTP);
   install(SIGTSTP, on_stop);
   take_if_foreground();
   errno = saved;
