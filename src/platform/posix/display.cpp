@@ -111,6 +111,8 @@ TerminalDisplay::TerminalDisplay(terminal::Output& out, int in_fd, int out_fd)
   waiting_ = before_;
   sigdelset(&waiting_, SIGWINCH);
   sigdelset(&waiting_, SIGCONT);
+  sigemptyset(&stop_);
+  sigaddset(&stop_, SIGTSTP);
 
   struct sigaction sa {};
   sa.sa_handler = on_resize;
@@ -175,12 +177,26 @@ void TerminalDisplay::catch_up(bool repaint_when_it_fits) {
   }
 }
 
+int TerminalDisplay::wait(pollfd* fds, nfds_t count, const timespec* timeout) {
+  // The stop handler notes the resume itself, outside any wait; holding
+  // SIGTSTP from the check to the wait (ppoll lets it through) means such a
+  // note is always seen here, before or right after the wait.
+  sigset_t held;
+  sigprocmask(SIG_BLOCK, &stop_, &held);
+  attend();
+  const int result = ppoll(fds, count, timeout, &waiting_);
+  const int error = errno;
+  if (result < 0 && error == EINTR) attend();
+  sigprocmask(SIG_SETMASK, &held, nullptr);
+  errno = error;
+  return result;
+}
+
 std::optional<unsigned char> TerminalDisplay::Keys::read_byte() {
   for (;;) {
     pollfd pfd{d_.in_fd_, POLLIN, 0};
-    if (ppoll(&pfd, 1, nullptr, &d_.waiting_) < 0) {
+    if (d_.wait(&pfd, 1, nullptr) < 0) {
       if (errno != EINTR) return std::nullopt;
-      d_.attend();
       continue;
     }
     unsigned char byte = 0;
@@ -198,8 +214,7 @@ void TerminalDisplay::Typing::pause_ticks(int count) {
     const long long left = until - nanoseconds(now());
     if (left <= 0) return;
     const timespec wait{static_cast<time_t>(left / 1'000'000'000LL), static_cast<long>(left % 1'000'000'000LL)};
-    if (ppoll(nullptr, 0, &wait, &d_.waiting_) >= 0 || errno != EINTR) return;
-    d_.attend();
+    if (d_.wait(nullptr, 0, &wait) >= 0 || errno != EINTR) return;
   }
 }
 

@@ -4,6 +4,7 @@
 // small for the screens.
 #pragma once
 
+#include <poll.h>
 #include <signal.h>
 
 #include <optional>
@@ -75,8 +76,10 @@ class TerminalDisplay {
     TerminalDisplay& d_;
   };
 
-  // After a wait was cut short by a signal.
+  // Acts on what the signals asked for, if anything.
   void attend();
+  // ppoll with SIGWINCH and SIGCONT let through, attending before and after.
+  int wait(pollfd* fds, nfds_t count, const timespec* timeout);
   // At a safe point of the stream: the repaint, or the notice until the
   // window is large enough and then the repaint.
   void catch_up(bool repaint_when_it_fits);
@@ -89,6 +92,7 @@ class TerminalDisplay {
   int out_fd_;
   sigset_t before_{};
   sigset_t waiting_{};
+  sigset_t stop_{};
   terminal::ScreenTap tap_;
   Keys keys_{*this};
   Typing typing_{*this};
