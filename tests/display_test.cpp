@@ -3,6 +3,8 @@
 // pen, a resume and a window change give the screen back whole, and a window
 // too small for the screens gets a notice until it is large enough.
 #include <gtest/gtest.h>
+
+#include <thread>
 #include <signal.h>
 
 #include <functional>
@@ -120,10 +122,10 @@ bool waited(JobShell& sh, bool ok, const std::string& what) {
   return sh.expect(false, what + "; the screen:\n" + s.dump());
 }
 
-// Ctrl-Z, then the shell's own lines on the screen: returns where the output
-// stood once the job had stopped.
-std::size_t stop_and_print(JobShell& sh) {
-  if (!sh.ctrl_z_stops()) return std::string::npos;
+// Ctrl-Z (unless already typed), then the shell's own lines on the screen:
+// returns where the output stood once the job had stopped.
+std::size_t stop_and_print(JobShell& sh, bool type_ctrl_z = true) {
+  if (!(type_ctrl_z ? sh.ctrl_z_stops() : sh.stops())) return std::string::npos;
   sh.wait_quiet();
   const std::size_t stopped = sh.output().size();
   sh.print(kShellText);
@@ -131,42 +133,62 @@ std::size_t stop_and_print(JobShell& sh) {
   return stopped;
 }
 
+// The stop lands while the program waits between two typed pairs, or while
+// one of its writes is held up (the terminal's output stopped with Ctrl-S):
+// either way the resume repaints before the typing goes on.
 TEST(DisplayTest, StoppedWhileThePrefaceIsTypedAndResumedItTypesOnOverTheSameScreen) {
-  const std::string failures = testing_support::run_as_job(
-      [](JobShell& sh) {
-        const std::string return_line = shown("ﾘﾀｰﾝ･ｷｰ･ｲﾝ menu 戻り ");
-        if (!waited(sh, sh.shown(menu_prompt(), 1), "the main menu never came")) return;
-        sh.type("1");
-        if (!waited(sh, sh.shown(shown("科の先生"), 1), "the preface was never typed")) return;  // early in it
-        const std::size_t stopped = stop_and_print(sh);
-        if (stopped == std::string::npos) return;
-        sh.fg();
-        const std::size_t resumed = sh.output().size();
-        if (!waited(sh, sh.shown(return_line, 1), "after fg the preface was never finished")) return;
-        const std::size_t menus = sh.times_shown(menu_prompt());
-        sh.type("\r");
-        if (!waited(sh, sh.shown(menu_prompt(), menus + 1), "Return after the preface gave no main menu")) return;
-        sh.ctrl_c_ends(std::chrono::seconds(10));
+  for (const bool held_write : {false, true}) {
+    SCOPED_TRACE(held_write ? "stopped in a held-up write" : "stopped between typed pairs");
+    const std::string failures = testing_support::run_as_job(
+        [held_write](JobShell& sh) {
+          const std::string return_line = shown("ﾘﾀｰﾝ･ｷｰ･ｲﾝ menu 戻り ");
+          if (!waited(sh, sh.shown(menu_prompt(), 1), "the main menu never came")) return;
+          sh.type("1");
+          if (!waited(sh, sh.shown(shown("科の先生"), 1), "the preface was never typed")) return;  // early in it
+          if (held_write) {
+            sh.type("\x13");  // Ctrl-S: the next pair's write waits in the terminal
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            sh.type_suspend();
+            sh.type("\x11");  // Ctrl-Q: the write and the stop go through
+          }
+          const std::size_t stopped = stop_and_print(sh, !held_write);
+          if (stopped == std::string::npos) return;
+          sh.fg();
+          const std::size_t resumed = sh.output().size();
+          if (!waited(sh, sh.shown(return_line, 1), "after fg the preface was never finished")) return;
+          const std::size_t menus = sh.times_shown(menu_prompt());
+          sh.type("\r");
+          if (!waited(sh, sh.shown(menu_prompt(), menus + 1), "Return after the preface gave no main menu")) return;
+          sh.ctrl_c_ends(std::chrono::seconds(10));
 
-        const std::string& out = sh.output();
-        const std::size_t stop = start_of_stop(out, stopped);
-        if (!sh.expect(stop != std::string::npos, "no tidy ending before the stop")) return;
-        if (!sh.expect(out.find(return_line) > resumed, "the preface was no longer typed when stopped")) return;
-        const std::size_t repainted = end_of_repaint(out, resumed);
-        if (!sh.expect(repainted != std::string::npos, "no repaint after fg")) return;
-        const std::string diff = screen_diff(out, stop, repainted);
-        sh.expect(diff.empty(), "the repaint is not the screen before the stop: " + diff);
-        // The typing went on from where it was: the finished preface is the one
-        // a run without a stop draws.
-        VtermScreen done, expected;
-        done.feed(std::string_view(out).substr(0, out.find(return_line) + return_line.size()));
-        testing_support::show_run(expected, "1");
-        const std::string typed = first_difference(done, expected);
-        sh.expect(typed.empty(), "the finished preface is not the one of a run without a stop: " + typed + "\n" +
-                                     done.dump());
-      },
-      kUtf8);
-  EXPECT_EQ(failures, "");
+          const std::string& out = sh.output();
+          const std::size_t stop = start_of_stop(out, stopped);
+          if (!sh.expect(stop != std::string::npos, "no tidy ending before the stop")) return;
+          if (!sh.expect(out.find(return_line) > resumed, "the preface was no longer typed when stopped")) return;
+          // A write held up by the stop finishes on the shell's lines before
+          // the repaint, which then shows it in its place.
+          const std::size_t repaint = out.find("\x1b[0m\x1b[?7", resumed);
+          const std::size_t repainted = end_of_repaint(out, repaint);
+          if (!sh.expect(repaint != std::string::npos && repainted != std::string::npos &&
+                             out.find(return_line, resumed) > repaint,
+                         "no repaint after fg before the preface was finished"))
+            return;
+          const std::string diff =
+              screen_diff(out.substr(0, stop) + out.substr(resumed, repaint - resumed) + out.substr(repaint),
+                          stop + (repaint - resumed), stop + (repainted - resumed));
+          sh.expect(diff.empty(), "the repaint is not the screen before the stop: " + diff);
+          // The typing went on from where it was: the finished preface is the one
+          // a run without a stop draws.
+          VtermScreen done, expected;
+          done.feed(std::string_view(out).substr(0, out.find(return_line) + return_line.size()));
+          testing_support::show_run(expected, "1");
+          const std::string typed = first_difference(done, expected);
+          sh.expect(typed.empty(), "the finished preface is not the one of a run without a stop: " + typed + "\n" +
+                                       done.dump());
+        },
+        kUtf8);
+    EXPECT_EQ(failures, "");
+  }
 }
 
 TEST(DisplayTest, StoppedAtAQuestionItRepaintsOnlyWhenBackInTheForeground) {

@@ -313,6 +313,10 @@ bool JobShell::expect(bool ok, const std::string& what) {
 
 bool JobShell::ctrl_z_stops() {
   type_suspend();
+  return stops();
+}
+
+bool JobShell::stops() {
   const Change stop = wait_change();
   if (!expect(stop.stopped, "Ctrl-Z: " + describe(stop) + ", not stopped")) return false;
   take_terminal();

@@ -148,6 +148,8 @@ class JobShell {
   bool expect(bool ok, const std::string& what);
   // Ctrl-Z typed: expects the job to stop, then takes the terminal back.
   bool ctrl_z_stops();
+  // The same once the suspend character has been typed some other way.
+  bool stops();
   // Ctrl-C typed: expects the job to end with exit status 0 within timeout.
   bool ctrl_c_ends(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
