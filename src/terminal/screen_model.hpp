@@ -34,8 +34,9 @@ class ScreenModel {
 
   struct Cell {
     // 0 for a cell nothing is written in, blank in the pen it was erased with
-    // (terminals differ in what of the pen an erased cell shows); a byte, or lead << 8 | trail for a two-column character,
-    // which covers this cell and the next.
+    // (terminals differ in what of the pen an erased cell shows); a byte, or
+    // lead << 8 | trail for a two-column character, which covers this cell
+    // and the next.
     std::uint16_t code = 0;
     bool right_half = false;  // the second column of a two-column character
     Pen pen;

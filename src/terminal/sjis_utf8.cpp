@@ -7,8 +7,6 @@ namespace terminal {
 
 namespace {
 
-bool is_katakana(unsigned char b) { return b >= 0xA1 && b <= 0xDF; }
-
 // Private-use code points (CP932's user-defined area) have no agreed width.
 bool is_private_use(std::uint32_t cp) { return cp >= 0xE000 && cp <= 0xF8FF; }
 
@@ -38,7 +36,7 @@ void convert_char(unsigned char lead, unsigned char byte, std::string& out) {
 }  // namespace
 
 std::uint32_t SjisToUtf8::cp932_code_point(unsigned char lead, unsigned char byte) {
-  if (lead == 0) return is_katakana(byte) ? cp932::kKatakana[byte - 0xA1] : 0;
+  if (lead == 0) return is_sjis_katakana(byte) ? cp932::kKatakana[byte - 0xA1] : 0;
   if (!is_sjis_lead(lead) || !is_sjis_trail(byte)) return 0;
   const int row = lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + (0x9F - 0x81 + 1);
   return cp932::kPairs[row * cp932::kTrailsPerLead + (byte - 0x40)];
@@ -70,7 +68,7 @@ void SjisToUtf8::convert(std::string_view bytes, std::string& out) {
       out += c;
     } else if (is_sjis_lead(b)) {
       lead_ = b;
-    } else if (is_katakana(b)) {
+    } else if (is_sjis_katakana(b)) {
       convert_char(0, b, out);
     } else {
       out += kNarrowReplacement;
