@@ -1,5 +1,6 @@
 #include "dialogue/screens.hpp"
 #include "terminal/helpers.hpp"
+#include "texts/keys.hpp"
 #include "texts/main_menu.hpp"
 
 namespace dialogue {
@@ -35,15 +36,15 @@ Screen main_menu(Console& console, int) {
   console.set_attribute(0);
   draw_main_menu(console);
   terminal::show_at(console, 33, {20, 30}, texts::MENU_PROMPT);
-  switch (console.read_key_silent()) {
-    case '1': return {show_preface};
-    case '2': return {inference::diagnosis_menu};
-    case '3': return {show_risk_knowledge};
-    case '4': return {show_farewell};
-    default:
-      console.beep();
-      return {main_menu};
-  }
+  static constexpr std::array<Choice<Screen>, 4> kChoices{{
+      {'1', texts::KEY_PREFACE, {show_preface}},
+      {'2', texts::KEY_CONSULTATION, {inference::diagnosis_menu}},
+      {'3', texts::KEY_KNOWLEDGE, {show_risk_knowledge}},
+      {'4', texts::KEY_FAREWELL, {show_farewell}},
+  }};
+  if (const auto* choice = read_choice(console, kChoices, Echo::off)) return choice->then;
+  console.beep();
+  return {main_menu};
 }
 
 }  // namespace dialogue

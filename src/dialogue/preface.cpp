@@ -1,5 +1,6 @@
 #include "dialogue/screens.hpp"
 #include "terminal/helpers.hpp"
+#include "texts/keys.hpp"
 #include "texts/main_menu.hpp"
 #include "texts/preface.hpp"
 
@@ -37,7 +38,8 @@ Screen show_preface(Console& console, int) {
   type_at(console, 33, {20, 15}, texts::PREFACE_LINE_20);
 
   terminal::show_at(console, 33, {22, 25}, texts::PREFACE_RETURN);
-  if (console.read_key_echo() == Console::kReturn) return {main_menu};
+  static constexpr std::array<Choice<Screen>, 1> kChoices{{{Console::kReturn, texts::KEY_MENU, {main_menu}}}};
+  if (const auto* choice = read_choice(console, kChoices, Echo::on)) return choice->then;
   return {show_preface};
 }
 

@@ -1,5 +1,6 @@
 #include "dialogue/screens.hpp"
 #include "terminal/helpers.hpp"
+#include "texts/keys.hpp"
 #include "texts/knowledge.hpp"
 
 namespace dialogue {
@@ -19,8 +20,9 @@ Screen show_risk_knowledge(Console& console, int) {
   type_at(console, 33, {21, 1}, texts::KNOWLEDGE_CLOSING_3);
 
   terminal::show_at(console, 0, {23, 10}, texts::KNOWLEDGE_PROMPT);
+  static constexpr std::array<Choice<Screen>, 1> kChoices{{{'z', texts::KEY_MENU, {main_menu}}}};
+  if (const auto* choice = read_choice(console, kChoices, Echo::on)) return choice->then;
   // Any other key redraws the whole screen, without a bell.
-  if (console.read_key_echo() == 'z') return {main_menu};
   return {show_risk_knowledge};
 }
 

@@ -7,6 +7,9 @@
 // and never include each other.
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 #include "terminal/console.hpp"
 
 namespace dialogue {
@@ -16,6 +19,32 @@ struct Screen {
   Fn run;
   int arg = 0;  // the question number for the questionnaire, else unused
 };
+
+// A key a screen takes, what it means there (a text from texts/keys.txt) and
+// what it leads to: the next screen, or whatever else the screen makes of it.
+// A screen's table of choices is the one statement of its keys: it decides
+// the key read and is offered to the platform as it stands.
+template <typename Then>
+struct Choice {
+  unsigned char key;
+  terminal::SjisText label;
+  Then then;
+};
+
+enum class Echo { off, on };
+
+// Offers the choices' keys, reads one key and returns the choice it picks, or
+// nullptr for any other key (which the screen handles as it always has).
+template <typename Then, std::size_t N>
+const Choice<Then>* read_choice(terminal::Console& console, const std::array<Choice<Then>, N>& choices,
+                                Echo echo) {
+  std::array<terminal::KeyOffer, N> offers{};
+  for (std::size_t i = 0; i < N; ++i) offers[i] = {choices[i].key, choices[i].label};
+  const int key = echo == Echo::on ? console.read_key_echo(offers) : console.read_key_silent(offers);
+  for (const Choice<Then>& c : choices)
+    if (c.key == key) return &c;
+  return nullptr;
+}
 
 // The dialogue's screens (dialogue/).
 // Entered at start-up and whenever a screen goes back to the menu.
@@ -37,6 +66,9 @@ inline constexpr Screen kFirstScreen{main_menu};
 
 namespace inference {
 
+using dialogue::Choice;
+using dialogue::Echo;
+using dialogue::read_choice;
 using dialogue::Screen;
 
 // The consultation's screens (inference/).

@@ -2,6 +2,7 @@
 #include "inference/screens.hpp"
 #include "terminal/helpers.hpp"
 #include "texts/diagnosis_menu.hpp"
+#include "texts/keys.hpp"
 #include "texts/prompts.hpp"
 
 namespace inference {
@@ -10,11 +11,7 @@ using terminal::Console;
 
 namespace {
 
-constexpr int kKeyStart = 'a';
-constexpr int kKeyKnowledge = 'b';
-constexpr int kKeyBack = 'z';
-constexpr int kKeyNo = '0';
-constexpr int kKeyYes = '1';
+enum class Answer { no, yes };
 
 }  // namespace
 
@@ -29,14 +26,14 @@ Screen diagnosis_menu(Console& console, int) {
   console.new_line();
   terminal::type_at(console, 32, {18, 20}, texts::MENU_PROMPT_1);
   terminal::type_at(console, 33, {20, 20}, texts::MENU_PROMPT_2);
-  switch (console.read_key_echo()) {
-    case kKeyStart: return {ask_question, 1};
-    case kKeyKnowledge: return {dialogue::show_risk_knowledge};
-    case kKeyBack: return {dialogue::main_menu};
-    default:
-      console.beep();
-      return {diagnosis_menu};
-  }
+  static constexpr std::array<Choice<Screen>, 3> kChoices{{
+      {'a', texts::KEY_START, {ask_question, 1}},
+      {'b', texts::KEY_KNOWLEDGE, {dialogue::show_risk_knowledge}},
+      {'z', texts::KEY_MENU, {dialogue::main_menu}},
+  }};
+  if (const auto* choice = read_choice(console, kChoices, Echo::on)) return choice->then;
+  console.beep();
+  return {diagnosis_menu};
 }
 
 void next_question_prompt(Console& console) {
@@ -45,7 +42,8 @@ void next_question_prompt(Console& console) {
   terminal::show_at(console, 33, {17, 45}, texts::NEXT_QUESTION_TEXT);
   // Anything but Return is how a user gives up mid-consultation: the run ends
   // quietly, leaving the prompt and the echoed key on screen.
-  if (console.read_key_echo() != Console::kReturn) console.halt(0);
+  static constexpr std::array<Choice<bool>, 1> kChoices{{{Console::kReturn, texts::KEY_NEXT_QUESTION, true}}};
+  if (!read_choice(console, kChoices, Echo::on)) console.halt(0);
 }
 
 void answer_prompt(Console& console) {
@@ -66,15 +64,17 @@ Screen ask_question(Console& console, int n) {
   for (const QuestionLine& line : q.lines()) terminal::type_at(console, q.attribute, line.pos, line.text);
   answer_prompt(console);
 
-  int amount = 0;
-  switch (console.read_key_echo()) {
-    case kKeyNo: amount = q.amount_no; break;
-    case kKeyYes: amount = q.amount_yes; break;
-    default:
-      // Asked again from the start; nothing has been counted.
-      console.beep();
-      return {ask_question, n};
+  static constexpr std::array<Choice<Answer>, 2> kChoices{{
+      {'1', texts::KEY_YES, Answer::yes},
+      {'0', texts::KEY_NO, Answer::no},
+  }};
+  const auto* choice = read_choice(console, kChoices, Echo::on);
+  if (!choice) {
+    // Asked again from the start; nothing has been counted.
+    console.beep();
+    return {ask_question, n};
   }
+  const int amount = choice->then == Answer::yes ? q.amount_yes : q.amount_no;
   console.set_counter(q.counter, console.read_counter(q.counter) + amount);
 
   if (n < static_cast<int>(QUESTION_CATALOGUE.size())) return {ask_question, n + 1};

@@ -2,6 +2,7 @@
 #include "inference/index_graphs.hpp"
 #include "inference/screens.hpp"
 #include "terminal/helpers.hpp"
+#include "texts/keys.hpp"
 #include "texts/verdict.hpp"
 
 namespace inference {
@@ -14,9 +15,6 @@ namespace {
 // at the number of questions on its side; the score is what lies above that.
 constexpr int kHypertrophyQuestions = 11;
 constexpr int kCancerQuestions = 9;
-
-constexpr int kKeyLearn = 't';
-constexpr int kKeyMenu = 'w';
 
 }  // namespace
 
@@ -54,14 +52,14 @@ void show_explanation(Console& console) {
 
 Screen learning_prompt(Console& console, int) {
   terminal::show_at(console, 0, {24, 5}, texts::LEARNING_PROMPT);
-  switch (console.read_key_silent()) {
-    case kKeyLearn: return {dialogue::show_risk_knowledge};
-    case kKeyMenu: return {dialogue::main_menu};
-    default:
-      // Only the prompt is written again; the verdict stays as drawn.
-      console.beep();
-      return {learning_prompt};
-  }
+  static constexpr std::array<Choice<Screen>, 2> kChoices{{
+      {'t', texts::KEY_KNOWLEDGE, {dialogue::show_risk_knowledge}},
+      {'w', texts::KEY_MENU, {dialogue::main_menu}},
+  }};
+  if (const auto* choice = read_choice(console, kChoices, Echo::off)) return choice->then;
+  // Only the prompt is written again; the verdict stays as drawn.
+  console.beep();
+  return {learning_prompt};
 }
 
 }  // namespace inference

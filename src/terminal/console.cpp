@@ -94,21 +94,22 @@ void Console::write_term(double value) { out_.write(format_float(value)); }
 
 void Console::write_term(Name name) { write_term(SjisText(name.chars)); }
 
-int Console::read_key() {
+int Console::read_key(KeyOffers offers) {
+  in_.offer(offers);
   std::optional<unsigned char> byte = in_.read_byte();
   if (!byte || *byte == kInterrupt) halt(0);
   return *byte;
 }
 
-int Console::read_key_echo() {
-  const int key = read_key();
+int Console::read_key_echo(KeyOffers offers) {
+  const int key = read_key(offers);
   // Only a printable character or Return is shown: no key may send the
   // terminal a control sequence or half of a double-byte character.
   if (echoes(static_cast<unsigned char>(key))) put_byte(key);
   return key;
 }
 
-int Console::read_key_silent() { return read_key(); }
+int Console::read_key_silent(KeyOffers offers) { return read_key(offers); }
 
 bool Console::set_counter(int index, std::int32_t value) {
   if (index < 0 || index >= kCounters) return false;

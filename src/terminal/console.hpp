@@ -11,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -53,12 +54,24 @@ class Output {
   virtual void write(std::string_view bytes) = 0;
 };
 
+// A key a screen takes where it reads, with what the key means there: the
+// screen states it once, and a platform that shows keys (the page's key pad)
+// offers exactly these.
+struct KeyOffer {
+  unsigned char key;
+  SjisText label;
+};
+using KeyOffers = std::span<const KeyOffer>;
+
 // Where the keys come from: one byte per call, in the order typed;
 // nullopt once the input has ended (or failed).
 class Input {
  public:
   virtual ~Input() = default;
   virtual std::optional<unsigned char> read_byte() = 0;
+  // Told before each read which keys the screen takes; any other key is still
+  // read and handled by the screen as it always is. Most inputs ignore it.
+  virtual void offer(KeyOffers) {}
 };
 
 // The typewriter pause after each typed pair.
@@ -107,9 +120,10 @@ class Console {
   void write_term(double value);
   void write_term(Name name);
 
-  // One key each; byte 3 or the end of input halts with status 0.
-  int read_key_echo();
-  int read_key_silent();
+  // One key each; byte 3 or the end of input halts with status 0. The offers
+  // go to the input first (see Input::offer).
+  int read_key_echo(KeyOffers offers = {});
+  int read_key_silent(KeyOffers offers = {});
 
   // Indices outside 0..31 are rejected: set does nothing and returns false,
   // read returns 0.
@@ -120,7 +134,7 @@ class Console {
   [[noreturn]] void halt(int status);
 
  private:
-  int read_key();
+  int read_key(KeyOffers offers);
 
   Output& out_;
   Input& in_;
