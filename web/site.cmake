@@ -1,5 +1,6 @@
 # Assembles the site: cmake -DWEB_DIR=... -DSITE_DIR=... -DMODULE=... -DNODE=...
 # -DPAGE_FILES=a;b;c -P site.cmake
+cmake_minimum_required(VERSION 3.25)
 
 # The npm packages, exactly as locked: `npm ci` when one is missing or
 # differs from the lock file.
@@ -27,9 +28,18 @@ if(need_install)
 endif()
 
 file(MAKE_DIRECTORY ${SITE_DIR})
+set(site_files prostate-consult.wasm.js xterm.js xterm.css)
 foreach(f IN LISTS PAGE_FILES MODULE)
   get_filename_component(name ${f} NAME)
   file(COPY_FILE ${f} ${SITE_DIR}/${name} ONLY_IF_DIFFERENT)
+  list(APPEND site_files ${name})
+endforeach()
+# A file an earlier build left (a part renamed or removed) is not the site's.
+file(GLOB present RELATIVE ${SITE_DIR} ${SITE_DIR}/*)
+foreach(name IN LISTS present)
+  if(NOT name IN_LIST site_files)
+    file(REMOVE_RECURSE ${SITE_DIR}/${name})
+  endif()
 endforeach()
 
 # The module's bytes as a script; the page passes them to the module's factory.

@@ -7,6 +7,12 @@ import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 
+// 1 to every question but 3, 6, 9, 12, 15 and 18, as in the README.
+const ANSWERS = Array.from({ length: 20 }, (_, i) => ([3, 6, 9, 12, 15, 18].includes(i + 1) ? '0' : '1'));
+// Key scripts from the main menu: to the README's verdict, and every answer 0.
+export const VERDICT = '2a' + ANSWERS.join('\r');
+export const ALL_NO = '2a' + Array(20).fill('0').join('\r');
+
 export const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 export const CHROMIUM_ARGS = [
   '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',

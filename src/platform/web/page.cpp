@@ -2,16 +2,21 @@
 
 #include <emscripten.h>
 
+#include <string>
+
 #include "terminal/console.hpp"
 #include "terminal/sjis_utf8.hpp"
 
 // The page's side of the contract lives on the module object (web/page.js):
-// pcWrite(bytes), pcTakeKey() (a queued byte or -1), pcWaitKey() (a promise
-// of the next byte), pcPauseOn(), pcEnded(status).
+// pcWrite(bytes), pcOffer(text) (the keys the screen takes before each read,
+// one "byte<TAB>label" line each, in UTF-8), pcTakeKey() (a queued byte or
+// -1), pcWaitKey() (a promise of the next byte), pcPauseOn(), pcEnded(status).
 
 EM_JS(void, pc_page_write, (const char* bytes, int size), {
   Module.pcWrite(HEAPU8.slice(bytes, bytes + size));
 });
+
+EM_JS(void, pc_page_offer, (const char* text), { Module.pcOffer(UTF8ToString(text)); });
 
 EM_JS(int, pc_page_take_key, (), { return Module.pcTakeKey(); });
 
@@ -25,6 +30,18 @@ namespace web {
 
 void PageOutput::write(std::string_view bytes) {
   if (!bytes.empty()) pc_page_write(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+void PageInput::offer(terminal::KeyOffers offers) {
+  std::string text;
+  terminal::SjisToUtf8 labels;
+  for (const terminal::KeyOffer& o : offers) {
+    text += std::to_string(o.key);
+    text += '\t';
+    labels.convert(o.label, text);
+    text += '\n';
+  }
+  pc_page_offer(text.c_str());
 }
 
 std::optional<unsigned char> PageInput::read_byte() {

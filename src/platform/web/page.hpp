@@ -21,10 +21,12 @@ class PageOutput : public terminal::Output {
 };
 
 // One queued key per call, in the order typed; with none queued, waits for
-// the next without blocking the page. The page never ends its input.
+// the next without blocking the page. The page never ends its input. The
+// screen's offered keys become the key pad's live buttons and their labels.
 class PageInput : public terminal::Input {
  public:
   std::optional<unsigned char> read_byte() override;
+  void offer(terminal::KeyOffers offers) override;
 };
 
 // The console's pace, 1000 ticks to 10 ms, as a wait that lets the page draw;

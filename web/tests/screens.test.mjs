@@ -1,0 +1,109 @@
+// The page against the console program, screen by screen: for each key
+// script the page's 25 rows, colours, underline, blink, cursor and bells equal
+// what the console program draws for the same keys on an emulated 80x25
+// terminal. Also the endings and the restart button, a run by on-screen
+// buttons alone, the typing pace and file://.
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { ALL_NO, VERDICT, pressButtons, readScreen, settle, typeKeys } from './harness.mjs';
+
+// name, keys, how the run stands afterwards.
+const SCRIPTS = [
+  ['main menu', '', 'waiting'],
+  ['wrong keys at the main menu', 'x9', 'waiting'],
+  ['preface', '1', 'waiting'],
+  ['diagnosis menu', '2', 'waiting'],
+  ['question 2 after a wrong answer', '2a7' + '1\r', 'waiting'],
+  ['full consultation, every answer 0', ALL_NO, 'waiting'],
+  ['verdict', VERDICT, 'waiting'],
+  ['knowledge screen', '3', 'waiting'],
+  ['knowledge screen from the verdict', VERDICT + 't', 'waiting'],
+  ['back to the main menu from the verdict', VERDICT + 'w', 'waiting'],
+  ['farewell', '4', 'ended'],
+  ['give-up at the next-question prompt', '2a0\r1y', 'ended'],
+  ['Ctrl-C at a question', '2a0\r1\r\x03', 'ended'],
+  ['Ctrl-C at the main menu', '\x03', 'ended'],
+];
+
+export default async function ({ test, check, open, context, siteDir, sameScreen, pageState }) {
+  for (const [name, keys, ending] of SCRIPTS) {
+    await test(`${name}: the same screen as the console`, async () => {
+      const page = await open();
+      await settle(page);
+      await typeKeys(page, keys);
+      const state = await settle(page);
+      check(state === ending, `state ${state}, expected ${ending}`);
+      sameScreen(keys, await readScreen(page));
+      const s = await pageState(page);
+      if (ending === 'ended') {
+        check(s.exitStatus === '0', `exit status ${s.exitStatus}`);
+        check(s.restartShown, 'no restart button after the end');
+        // Keys after the end change nothing.
+        await typeKeys(page, '1');
+        sameScreen(keys, await readScreen(page));
+        // The restart button starts a fresh run from the main menu.
+        await page.evaluate(() => { window.pcBells = 0; });
+        await page.click('#restart');
+        check(await settle(page) === 'waiting', 'no fresh run after restart');
+        sameScreen('', await readScreen(page));
+        const after = await pageState(page);
+        check(after.exitStatus === undefined && !after.restartShown, 'the ending still shows after restart');
+        check(after.focusInTerminal, 'the terminal lost the focus after restart');
+      } else {
+        check(s.exitStatus === undefined && !s.restartShown, 'ended state shown while running');
+      }
+      await page.close();
+    });
+  }
+
+
+  await test('a whole run by on-screen buttons alone', async () => {
+    const page = await open();
+    await settle(page);
+    await pressButtons(page, VERDICT);
+    await settle(page);
+    sameScreen(VERDICT, await readScreen(page));
+    check((await pageState(page)).focusInTerminal, 'a button took the focus from the terminal');
+    await pressButtons(page, 'tz4');
+    check(await settle(page) === 'ended', 'the farewell did not end the run');
+    sameScreen(VERDICT + 'tz4', await readScreen(page));
+    await page.close();
+  });
+
+
+  await test('every key pad button carries the byte it sends', async () => {
+    const page = await open();
+    const keys = await page.$$eval('#keypad button', (bs) => bs.map((b) => [b.dataset.key, b.querySelector('.key').textContent]));
+    const bytes = keys.map(([k]) => Number(k)).sort((a, b) => a - b);
+    const want = [...'12340abtwz'].map((c) => c.charCodeAt(0)).concat(13).sort((a, b) => a - b);
+    check(bytes.join() === want.join(), `key pad bytes ${bytes}`);
+    for (const [k, label] of keys) if (k !== '13') check(label === String.fromCharCode(Number(k)), `button ${k} reads ${label}`);
+    await page.close();
+  });
+
+
+  await test('the preface at the typing pace shows the same bytes', async () => {
+    const page = await open('');
+    await settle(page);
+    const t0 = Date.now();
+    await typeKeys(page, '1');
+    await settle(page, 120000);
+    const elapsed = Date.now() - t0;
+    sameScreen('1', await readScreen(page));
+    // The typewriter pauses took real time (a generous floor, not a benchmark).
+    check(elapsed > 500, `the preface took only ${elapsed} ms`);
+    await page.close();
+  });
+
+
+  await test('opened from a folder (file://) it runs the same', async () => {
+    const page = await context.newPage();
+    await page.goto(pathToFileURL(path.join(siteDir, 'index.html')).href + '?pause=0');
+    await settle(page);
+    sameScreen('', await readScreen(page));
+    await typeKeys(page, '3');
+    await settle(page);
+    sameScreen('3', await readScreen(page));
+    await page.close();
+  });
+}
