@@ -2,7 +2,8 @@
 // restart button, and the hooks the WebAssembly module calls
 // (src/platform/web/page.cpp). Each concern of the page has a file of its own
 // (fit.js, blink.js, keypad.js), loaded before this one; this file makes the
-// terminal and runs the program on it.
+// terminal and runs the program on it. The files loaded after it (print.js,
+// save.js, ...) work through window.term and data-state alone.
 //
 // For tests and automation: window.term is the Terminal;
 // document.body.dataset.state is "running", "waiting" (for a key) or "ended",
