@@ -1,0 +1,104 @@
+// Saving the verdict as a picture, in the blink's off phase (when the
+// blinking cells are covered on the screen): a PNG named with the date, with
+// the proportions of the terminal as drawn, every cell in the theme's
+// colours, blinking text and the frame included. The picture is the 80x25
+// grid with a margin of one cell's width all round.
+import { readFileSync } from 'node:fs';
+import { VERDICT, settle, typeKeys } from './harness.mjs';
+
+const NAMES = ['black', 'red', 'green', 'yellow', 'blue', 'magenta', 'cyan', 'white'];
+
+export default async function ({ test, check, open, expected, pageState }) {
+  await test('Save downloads the screen as drawn, blinking text shown, as a PNG named with the date', async () => {
+    const page = await open();
+    try {
+      await settle(page);
+      await typeKeys(page, VERDICT);
+      await settle(page);
+      await page.waitForFunction(() => document.body.classList.contains('blink-off'), null, { polling: 10 });
+      const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+      const info = await page.evaluate(() => {
+        const d = new Date();
+        const screen = window.term.element.querySelector('.xterm-screen').getBoundingClientRect();
+        return {
+          day: [d.getFullYear(), d.getMonth() + 1, d.getDate()].map((n) => String(n).padStart(2, '0')).join('-'),
+          theme: window.term.options.theme,
+          cell: (screen.height / window.term.rows) / (screen.width / window.term.cols),
+        };
+      });
+      check(download.suggestedFilename() === `prostate-consult-${info.day}.png`, `named ${download.suggestedFilename()}`);
+      check((await pageState(page)).focusInTerminal, 'the Save button kept the focus');
+      const png = readFileSync(await download.path());
+      check(png.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10])), 'not a PNG');
+
+      // Each character cell of the console's screen: what must show in it.
+      const colour = (code, fg) => {
+        const n = Number(code);
+        if (n === -1) return fg ? info.theme.foreground : info.theme.background;
+        return info.theme[NAMES[n]];
+      };
+      const cells = [];
+      const want = expected(VERDICT);
+      want.looks.forEach((runs, y) => {
+        const looks = runs.split(' ').flatMap((run) => { const [n, look] = run.split('*'); return Array(Number(n)).fill(look); });
+        let x = 0;
+        for (const ch of want.rows[y]) {
+          const c = ch.codePointAt(0);
+          const width = c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F) ? 1 : 2;
+          const [fg, bg, , blink] = looks[x].split('/');
+          if (ch !== ' ') cells.push({ x, y, width, ink: colour(fg, true), paper: colour(bg, false), blink: blink === '1', ch });
+          x += width;
+        }
+      });
+
+      // Opened as an image, away from the page.
+      const viewer = await page.context().newPage();
+      await viewer.setContent('<canvas></canvas>');
+      const seen = await viewer.evaluate(async ({ data, cells, ratio, background }) => {
+        const img = new Image();
+        img.src = `data:image/png;base64,${data}`;
+        await img.decode();
+        const canvas = document.querySelector('canvas');
+        canvas.width = img.naturalWidth;
+        canvas.height = img.naturalHeight;
+        const ctx = canvas.getContext('2d');
+        ctx.drawImage(img, 0, 0);
+        const w = img.naturalWidth / 82;
+        const h = (img.naturalHeight - 2 * w) / 25;
+        const rgb = (c) => [1, 3, 5].map((i) => parseInt(c.slice(i, i + 2), 16));
+        const near = (p, c, tol) => Math.abs(p[0] - c[0]) + Math.abs(p[1] - c[1]) + Math.abs(p[2] - c[2]) <= tol;
+        const bad = [];
+        const corner = ctx.getImageData(0, 0, 1, 1).data;
+        if (!near(corner, rgb(background), 0)) bad.push(`margin ${corner.slice(0, 3)}, theme background ${background}`);
+        for (const c of cells) {
+          // Above the underline, which has the ink's colour too.
+          const d = ctx.getImageData(Math.round(w + c.x * w), Math.round(w + c.y * h), Math.round(c.width * w), Math.round(h * 0.8)).data;
+          // Pixels of the ink over the paper, at least half covered (glyphs
+          // are antialiased), and pixels of bare paper.
+          const [fg, bg] = [rgb(c.ink), rgb(c.paper)];
+          const span = fg.map((v, i) => v - bg[i]);
+          const length = span.reduce((n, v) => n + v * v, 0);
+          let ink = 0;
+          let paper = 0;
+          for (let i = 0; i < d.length; i += 4) {
+            const p = [d[i], d[i + 1], d[i + 2]];
+            const t = p.reduce((n, v, k) => n + (v - bg[k]) * span[k], 0) / length;
+            const off = p.map((v, k) => v - (bg[k] + t * span[k]));
+            if (t >= 0.5 && Math.hypot(...off) < 40) ink++;
+            else if (near(p, bg, 0)) paper++;
+          }
+          if (ink < 4 || paper < 4) {
+            bad.push(`row ${c.y + 1} column ${c.x + 1} "${c.ch}"${c.blink ? ' (blinking)' : ''}: ${ink} pixels of ${c.ink}, ${paper} of ${c.paper}`);
+          }
+        }
+        return { bad, ratio: h / w, width: img.naturalWidth, height: img.naturalHeight };
+      }, { data: png.toString('base64'), cells, ratio: info.cell, background: info.theme.background });
+      await viewer.close();
+      check(cells.some((c) => c.blink) && cells.some((c) => c.ch === '｜'), 'the fixture lost its blinking cells or its frame');
+      check(seen.bad.length === 0, `the picture differs from the screen:\n${seen.bad.slice(0, 20).join('\n')}`);
+      check(Math.abs(seen.ratio - info.cell) < 0.1, `cells ${seen.ratio.toFixed(2)} high per width, ${info.cell.toFixed(2)} on the screen`);
+    } finally {
+      await page.close();
+    }
+  });
+}
