@@ -1,0 +1,48 @@
+// Copying over a selection made with the mouse: Ctrl-C and Cmd-C put the
+// selected rows on the clipboard, in the characters the console's UTF-8
+// stream carries, and the program never sees the key; without a selection
+// Ctrl-C ends the run as before.
+import { VERDICT, readScreen, settle, typeKeys } from './harness.mjs';
+
+export default async function ({ test, check, open, context, server, expected, sameScreen, pageState }) {
+  await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.origin });
+
+  await test('Ctrl-C and Cmd-C copy a selection and the run goes on; without one Ctrl-C ends it', async () => {
+    const page = await open();
+    try {
+      await settle(page);
+      await typeKeys(page, VERDICT);
+      await settle(page);
+      // From the first cell of row 1 to the last of row 17: the verdict's
+      // figures, its explanation and the panel beside them.
+      const box = await page.locator('#terminal .xterm-screen').boundingBox();
+      const row = box.height / 25;
+      await page.mouse.move(box.x + 1, box.y + row / 2);
+      await page.mouse.down();
+      await page.mouse.move(box.x + box.width / 2, box.y + row * 8, { steps: 4 });
+      await page.mouse.move(box.x + box.width - 1, box.y + row * 16.5, { steps: 4 });
+      await page.mouse.up();
+      const want = expected(VERDICT).rows.slice(0, 17).map((r) => r.trimEnd()).join('\n');
+      for (const keys of ['Control+KeyC', 'Meta+KeyC']) {
+        await page.evaluate(() => navigator.clipboard.writeText(''));
+        await page.keyboard.press(keys);
+        const got = await page.evaluate(() => navigator.clipboard.readText());
+        check(got === want, `${keys} copied:\n${got}\n  wanted:\n${want}`);
+        check((await pageState(page)).state === 'waiting', `${keys} over a selection ended the run`);
+      }
+      // No key reached the program: no bell, the same screen; and it still takes keys.
+      sameScreen(VERDICT, await readScreen(page));
+      await typeKeys(page, 'w');
+      await settle(page);
+      sameScreen(VERDICT + 'w', await readScreen(page));
+      // A click drops the selection; Ctrl-C is the program's again.
+      await page.mouse.click(box.x + box.width / 2, box.y + row * 23.5);
+      check(!(await page.evaluate(() => window.term.hasSelection())), 'the selection stayed after a click');
+      await typeKeys(page, '\x03');
+      check(await settle(page) === 'ended', 'Ctrl-C without a selection did not end the run');
+      check((await pageState(page)).exitStatus === '0', 'Ctrl-C did not end with status 0');
+    } finally {
+      await page.close();
+    }
+  });
+}
