@@ -33,8 +33,9 @@ install_missing "libclang-rt-$clang_major-dev"
 # The browser edition: emscripten builds it, chromium runs it. Node.js and npm
 # come with the machine (apt's npm would conflict with them).
 install_missing emscripten chromium fonts-noto-cjk
-# The printout is read back by poppler's pdfinfo and pdftotext.
-install_missing poppler-utils
+# The site's icons are drawn by rsvg-convert; the printout is read back by
+# poppler's pdfinfo and pdftotext.
+install_missing librsvg2-bin poppler-utils
 
 passed=0
 failed=0
