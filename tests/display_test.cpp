@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/colours.hpp"
 #include "support/program.hpp"
 #include "support/sjis.hpp"
 #include "support/vterm_screen.hpp"
@@ -18,6 +19,7 @@
 namespace {
 
 using testing_support::Cell;
+using testing_support::Colours;
 using testing_support::first_difference;
 using testing_support::JobShell;
 using testing_support::PtyProgram;
@@ -34,6 +36,9 @@ const std::string& menu_prompt() {
   static const std::string p = shown("検索Ｎｏ．を入力して下さい。");
   return p;
 }
+
+// A repaint begins with the program's pen and the line-wrap mode.
+const std::string kRepaintStart = std::string(testing_support::colours::kOwnPen) + "\x1b[?7";
 
 // The repaint is the one place the program ends a drawing by showing the
 // cursor outside the main menu.
@@ -167,7 +172,7 @@ TEST(DisplayTest, StoppedWhileThePrefaceIsTypedAndResumedItTypesOnOverTheSameScr
           if (!sh.expect(out.find(return_line) > resumed, "the preface was no longer typed when stopped")) return;
           // A write held up by the stop finishes on the shell's lines before
           // the repaint, which then shows it in its place.
-          const std::size_t repaint = out.find("\x1b[0m\x1b[?7", resumed);
+          const std::size_t repaint = out.find(kRepaintStart, resumed);
           const std::size_t repainted = end_of_repaint(out, repaint);
           if (!sh.expect(repaint != std::string::npos && repainted != std::string::npos &&
                              out.find(return_line, resumed) > repaint,
@@ -181,7 +186,7 @@ TEST(DisplayTest, StoppedWhileThePrefaceIsTypedAndResumedItTypesOnOverTheSameScr
           // a run without a stop draws.
           VtermScreen done, expected;
           done.feed(std::string_view(out).substr(0, out.find(return_line) + return_line.size()));
-          testing_support::show_run(expected, "1");
+          testing_support::show_run(expected, "1", Colours::own);
           const std::string typed = first_difference(done, expected);
           sh.expect(typed.empty(), "the finished preface is not the one of a run without a stop: " + typed + "\n" +
                                        done.dump());
@@ -220,7 +225,7 @@ TEST(DisplayTest, StoppedAtAQuestionItRepaintsOnlyWhenBackInTheForeground) {
         sh.expect(diff.empty(), "the repaint is not the screen before the stop: " + diff);
         // Answered as before: the echo at the answer's place, then the prompt.
         const std::string next = shown("次の質問");
-        const std::string alone = testing_support::run_in_memory("2a0").utf8;
+        const std::string alone = testing_support::run_in_memory("2a0", Colours::own).utf8;
         VtermScreen after, expected;
         after.feed(std::string_view(out).substr(0, out.find(next, repainted)));
         expected.feed(std::string_view(alone).substr(0, alone.find(next)));

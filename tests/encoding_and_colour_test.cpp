@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <regex>
 
+#include "support/colours.hpp"
 #include "support/count.hpp"
 #include "support/program.hpp"
 #include "support/sjis.hpp"
@@ -65,7 +66,7 @@ TEST(EncodingTerminalTest, SjisOnAUtf8TerminalGivesShiftJis) {
   EXPECT_NE(p.output().find("\x81\x99\x86\xa2"), std::string::npos);
   EXPECT_EQ(p.output().find("＊"), std::string::npos);
   // Still a terminal: the clear homes the cursor.
-  EXPECT_TRUE(p.output().starts_with("\x1b[2J\x1b[H\x1b[?25h"));
+  EXPECT_TRUE(p.output().starts_with(std::string(testing_support::colours::kOwnPen) + "\x1b[2J\x1b[H\x1b[?25h"));
   p.send("\x03");
   EXPECT_EQ(p.wait_exit().status, 0);
 }

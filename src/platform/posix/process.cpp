@@ -14,6 +14,7 @@
 
 #include "platform/posix/display.hpp"
 #include "terminal/no_color.hpp"
+#include "terminal/own_colours.hpp"
 #include "terminal/sjis_utf8.hpp"
 
 namespace posix {
@@ -235,20 +236,22 @@ bool wants_utf8(Encoding encoding, bool to_terminal) {
 int run_on_process_terminal(const std::function<void(Console&)>& body, const RunSettings& settings) {
   const bool to_terminal = isatty(STDOUT_FILENO) == 1;
   const bool utf8 = wants_utf8(settings.encoding, to_terminal);
-  const bool no_color = settings.no_color && to_terminal;
 
-  // The stream flows Console -> [screen model] -> [no colours] -> [UTF-8] ->
-  // standard output.
+  // The stream flows Console -> [screen model] -> [own colours or none] ->
+  // [UTF-8] -> standard output.
   FdOutput fd_out(STDOUT_FILENO);
   std::unique_ptr<terminal::Utf8Output> utf8_out;
   if (utf8) utf8_out = std::make_unique<terminal::Utf8Output>(fd_out);
   Output& encoded = utf8 ? static_cast<Output&>(*utf8_out) : fd_out;
-  std::unique_ptr<terminal::NoColorOutput> no_color_out;
-  if (no_color) no_color_out = std::make_unique<terminal::NoColorOutput>(encoded);
-  Output& out = no_color ? static_cast<Output&>(*no_color_out) : encoded;
+  // Colours are a terminal's affair: into a pipe or a file the stream stays
+  // exact.
+  std::unique_ptr<Output> coloured;
+  if (to_terminal && settings.no_color) coloured = std::make_unique<terminal::NoColorOutput>(encoded);
+  if (to_terminal && !settings.no_color) coloured = std::make_unique<terminal::OwnColoursOutput>(encoded);
+  Output& out = coloured ? *coloured : encoded;
   // On a terminal the console draws through a model of the screen, and keys
   // and pauses wait where a resume or a window change can be answered. The
-  // model sees the stream first, so a repaint is filtered and converted like
+  // model sees the stream first, so a repaint is coloured and converted like
   // everything else.
   std::unique_ptr<TerminalDisplay> display;
   if (to_terminal) display = std::make_unique<TerminalDisplay>(out, STDIN_FILENO, STDOUT_FILENO);
