@@ -127,18 +127,17 @@ TEST(JobControlTest, KeyTypedWhileStoppedIsAnsweredAfterFg) {
   EXPECT_EQ(failures, "");
 }
 
-// Ctrl-Z, bg (where reading the terminal stops it again), fg: the program
-// takes single-key mode again and answers keys.
+// Ctrl-Z, bg, fg: in the background the terminal stops the program as soon
+// as it would take single-key mode again or read a key; after fg it has
+// single-key mode and answers keys.
 TEST(JobControlTest, StopBackgroundForegroundGivesSingleKeyModeAgain) {
   const std::string failures = testing_support::run_as_job([](JobShell& sh) {
     if (!sh.expect(sh.shown(menu_prompt(), 1), "the main menu never came")) return;
     if (!sh.ctrl_z_stops()) return;
     sh.bg();
-    // In the background the program either waits for a key without reading
-    // (no change) or is stopped by SIGTTIN when it reads; nothing else.
-    const auto background = sh.wait_change(std::chrono::milliseconds(500));
-    sh.expect(!background.seen || (background.stopped && background.stop_signal == SIGTTIN),
-              "bg: " + JobShell::describe(background) + ", neither waiting nor stopped by SIGTTIN on its read");
+    const auto background = sh.wait_change(std::chrono::seconds(2));
+    sh.expect(background.stopped && (background.stop_signal == SIGTTOU || background.stop_signal == SIGTTIN),
+              "bg: " + JobShell::describe(background) + ", not stopped by the terminal (SIGTTOU or SIGTTIN)");
     sh.expect(sh.settings_as_before(), "in the background the program took the terminal's settings");
     const std::size_t menus = sh.times_shown(menu_prompt());
     sh.fg();
