@@ -26,6 +26,7 @@ using testing_support::PtyProgram;
 using testing_support::sjis;
 using testing_support::utf8_of;
 using testing_support::VtermScreen;
+namespace colours = testing_support::colours;
 
 const std::vector<std::string> kUtf8 = {"LANG=C.UTF-8", "TERM=xterm"};
 
@@ -250,6 +251,10 @@ TEST(DisplayTest, TooSmallAWindowGetsTheNoticeAndKeysWaitForTheScreen) {
   small.feed(p.output());
   EXPECT_EQ(small.text(1, 1, 54), notice_ja) << small.dump();
   EXPECT_EQ(small.text(2, 1, 53), notice_en) << small.dump();
+  // In the plain pen of the program's own colours, whatever pen the main menu
+  // left in force (underlined yellow).
+  const testing_support::Look plain{.fg = colours::kWhite, .bg = colours::kBlack, .underline = false, .blink = false};
+  for (int row = 1; row <= 20; ++row) EXPECT_TRUE(testing_support::looks(small, row, 1, 70, plain));
 
   // A key typed now waits for the screen.
   p.send("1");
@@ -287,9 +292,27 @@ TEST(DisplayTest, StartedTooSmallItWaitsAndCtrlCStillEnds) {
   const auto end = p.wait_exit();
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(end.status, 0);
+  // The ending's new line is for 24 rows alone: here the notice stays put.
   VtermScreen s(23, 80);
   s.feed(p.output());
   EXPECT_EQ(s.cursor(), (Cell{23, 1}));
+  EXPECT_EQ(s.text(2, 1, 53), "This program needs a window of 80 columns by 24 rows.") << s.dump();
+}
+
+// Whoever starts the program may leave signals blocked; the window changes
+// and Ctrl-C must reach it all the same.
+TEST(DisplayTest, ABlockedMaskInheritedFromTheParentStillLetsResizesAndCtrlCThrough) {
+  PtyProgram p(kUtf8, true, {}, 25, 80, {.blocked = {SIGWINCH, SIGCONT, SIGINT, SIGTSTP}});
+  ASSERT_TRUE(p.wait_for(menu_prompt()));
+  p.resize(20, 70);
+  EXPECT_TRUE(p.wait_for("80 columns by 24 rows", std::chrono::seconds(3))) << "a resize got no notice";
+  const std::size_t small = p.output().size();
+  p.resize(25, 80);
+  EXPECT_TRUE(p.wait_for_count(menu_prompt(), 2, std::chrono::seconds(3)) && p.output().rfind(menu_prompt()) > small)
+      << "no repaint once the window was large enough";
+  p.send("\x03");
+  const auto end = p.wait_exit(std::chrono::seconds(3));
+  EXPECT_EQ(testing_support::describe(end), "exit status 0");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "support/count.hpp"
 #include "support/program.hpp"
 #include "support/sjis.hpp"
 
@@ -105,6 +106,40 @@ TEST(EndingsTest, GivingUpAtTheNextQuestionPrompt) {
   EXPECT_TRUE(same_settings(p.settings(), p.settings_before()));
 }
 
+// Whatever the terminal was set to do with Return and Ctrl-J before, in
+// single-key mode Return is 13 and Ctrl-J is 10: at the next-question prompt
+// Return goes on to question 2 and Ctrl-J gives up.
+TEST(SingleKeyModeTest, ReturnAndCtrlJAreTheirOwnWhateverTheTerminalDidWithThem) {
+  struct Case {
+    const char* name;
+    tcflag_t iflag;  // added to the terminal's settings before the start
+    std::string key;
+    bool next_question;
+  } cases[] = {
+      {"IGNCR", IGNCR, "\r", true},
+      {"INLCR", INLCR, "\n", false},
+      {"ICRNL", ICRNL, "\r", true},
+  };
+  const std::string question_prompt = sjis("｢いいえ｣の方は-> 0 を入力して下さい。");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyProgram p({"LANG=C", "TERM=xterm"}, true, {}, 25, 80,
+                 {.settings = [&c](termios& t) { t.c_iflag |= c.iflag; }});
+    ASSERT_TRUE(p.wait_for(menu_prompt()));
+    p.send("2a0" + c.key);
+    if (c.next_question) {
+      EXPECT_TRUE(p.wait_for_count(question_prompt, 2)) << "Return at the prompt did not give question 2";
+      p.send("\x03");
+    }
+    const auto end = p.wait_exit();
+    EXPECT_EQ(testing_support::describe(end), "exit status 0");
+    if (!c.next_question) {
+      EXPECT_EQ(testing_support::count(p.output(), question_prompt), 1u) << "Ctrl-J went on";
+    }
+    EXPECT_TRUE(same_settings(p.settings(), p.settings_before()));
+  }
+}
+
 // As a shell runs it: Ctrl-Z stops the program with the terminal given back;
 // a key typed while it is stopped waits in the terminal and is answered after
 // fg, in single-key mode again.
@@ -151,18 +186,24 @@ TEST(JobControlTest, StopBackgroundForegroundGivesSingleKeyModeAgain) {
 }
 
 // The shell takes the foreground while the program runs in single-key mode;
-// SIGTERM then must still give the settings back (from the background) and
-// end the program by SIGTERM.
+// SIGTERM then must still give the settings back (from the background), leave
+// the shell's screen alone and end the program by SIGTERM.
 TEST(JobControlTest, SigtermInTheBackgroundGivesTheSettingsBack) {
   const std::string failures = testing_support::run_as_job([](JobShell& sh) {
     if (!sh.expect(sh.shown(menu_prompt(), 1), "the main menu never came")) return;
     sh.expect(sh.single_key_mode(), "not in single-key mode at the main menu");
     sh.take_terminal();
+    sh.wait_quiet();
+    const std::size_t shells = sh.output().size();
     sh.signal(SIGTERM);
     const auto end = sh.wait_change();
     sh.expect(end.seen && !end.stopped && end.ending.signal == SIGTERM,
               "SIGTERM in the background: " + JobShell::describe(end) + ", not ended by SIGTERM");
     sh.expect(sh.settings_as_before(), "SIGTERM in the background left the terminal in single-key mode");
+    // The screen is the shell's now: no tidy ending, no cursor move.
+    sh.wait_quiet();
+    sh.expect(sh.output().size() == shells,
+              "SIGTERM in the background wrote on the shell's screen: " + sh.output().substr(shells));
   });
   EXPECT_EQ(failures, "");
 }

@@ -161,14 +161,24 @@ PipedRun run_piped(std::string_view keys, const std::vector<std::string>& env,
 }
 
 PtyProgram::PtyProgram(const std::vector<std::string>& env, bool controlling_terminal,
-                       const std::vector<std::string>& args, int rows, int columns) {
+                       const std::vector<std::string>& args, int rows, int columns, const Inherited& inherited) {
   open_terminal(master_, slave_, rows, columns);
+  if (inherited.settings) {
+    termios t{};
+    tcgetattr(slave_, &t);
+    inherited.settings(t);
+    tcsetattr(slave_, TCSANOW, &t);
+  }
   tcgetattr(slave_, &before_);
   pid_ = fork();
   if (pid_ == 0) {
     setsid();
     if (controlling_terminal) ioctl(slave_, TIOCSCTTY, 0);
     use_terminal(master_, slave_);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int sig : inherited.blocked) sigaddset(&blocked, sig);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
     exec_program(env, args);
   }
   reader_ = TerminalReader(master_);

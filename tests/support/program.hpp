@@ -57,6 +57,14 @@ struct PipedRun {
 PipedRun run_piped(std::string_view keys, const std::vector<std::string>& env = {"LANG=C"},
                    const std::vector<std::string>& args = {});
 
+// How a terminal and a process may be left by whoever starts the program.
+struct Inherited {
+  // Changes the terminal's settings before the program starts.
+  std::function<void(termios&)> settings = nullptr;
+  // Signals blocked in the mask the program starts with.
+  std::vector<int> blocked = {};
+};
+
 // The program on the slave side of a fresh pseudo-terminal, as session leader
 // with the terminal as its controlling terminal (or, when asked, with none:
 // then a hang-up is only the end of its input, not a SIGHUP).
@@ -64,7 +72,7 @@ class PtyProgram {
  public:
   explicit PtyProgram(const std::vector<std::string>& env = {"LANG=C", "TERM=xterm"},
                       bool controlling_terminal = true, const std::vector<std::string>& args = {},
-                      int rows = 25, int columns = 80);
+                      int rows = 25, int columns = 80, const Inherited& inherited = {});
   ~PtyProgram();
   PtyProgram(const PtyProgram&) = delete;
   PtyProgram& operator=(const PtyProgram&) = delete;
