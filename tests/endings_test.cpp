@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <functional>
+#include <thread>
 
 #include "support/count.hpp"
 #include "support/program.hpp"
@@ -183,6 +184,51 @@ TEST(JobControlTest, StopBackgroundForegroundGivesSingleKeyModeAgain) {
     sh.expect(sh.settings_as_before(), "the settings were not given back at the end");
   });
   EXPECT_EQ(failures, "");
+}
+
+// Stopped another way than by Ctrl-Z (kill -STOP) and continued in the
+// background: the terminal stops it again at its next write, and after fg it
+// goes on. Stopped during the preface's typing it is in a pause; stopped while
+// the knowledge screen is written at once, in a write held up by Ctrl-S,
+// which may finish in the background but is the only one to.
+TEST(JobControlTest, StoppedByOthersAndContinuedInTheBackgroundItWaitsForFgAtItsNextWrite) {
+  struct Case {
+    const char* name;
+    std::string keys;  // at the main menu
+    std::string typed_while;  // once shown, the stop comes
+    bool held;
+    std::string last;  // what the screen ends with, after fg
+  } cases[] = {
+      {"typing the preface", "1", sjis("科の先生"), false, sjis("ﾘﾀｰﾝ･ｷｰ･ｲﾝ menu 戻り")},
+      {"writing the knowledge screen", "\x13" "3", "", true, sjis("ＭＥＮＵ戻りは z を入力")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string failures = testing_support::run_as_job([&c](JobShell& sh) {
+      if (!sh.expect(sh.shown(menu_prompt(), 1), "the main menu never came")) return;
+      sh.type(c.keys);
+      if (!c.typed_while.empty() && !sh.expect(sh.shown(c.typed_while, 1), "never shown: " + c.typed_while)) return;
+      if (c.held) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      sh.signal(SIGSTOP);
+      const auto stop = sh.wait_change();
+      if (!sh.expect(stop.stopped, "SIGSTOP: " + JobShell::describe(stop) + ", not stopped")) return;
+      sh.take_terminal();
+      sh.wait_quiet();
+      const std::size_t stopped = sh.output().size();
+      sh.bg();
+      if (c.held) sh.type("\x11");  // Ctrl-Q: the held write goes on
+      const auto background = sh.wait_change(std::chrono::seconds(2));
+      sh.expect(background.stopped && background.stop_signal == SIGTTOU,
+                "bg: " + JobShell::describe(background) + ", not stopped by SIGTTOU at its next write");
+      sh.wait_quiet();
+      const std::size_t written = sh.output().size() - stopped;
+      sh.expect(written <= (c.held ? 64u : 0u), "in the background it wrote " + std::to_string(written) + " bytes");
+      sh.fg();
+      sh.expect(sh.shown(c.last, 1), "after fg the screen was never finished");
+      sh.ctrl_c_ends();
+    });
+    EXPECT_EQ(failures, "");
+  }
 }
 
 // The shell takes the foreground while the program runs in single-key mode;
