@@ -92,13 +92,13 @@ TEST(DisplayTest, EveryEndingLeavesACleanLineBelowTheDrawingInThePlainPen) {
       } else {
         EXPECT_GT(found, 0) << s.dump();
       }
-      // What the shell writes next comes out in the plain pen.
+      // The shell's row, and what the shell writes there, are in the
+      // terminal's own colours and the plain pen.
+      const testing_support::Look plain{
+          .fg = colours::kDefault, .bg = colours::kDefault, .underline = false, .blink = false};
+      EXPECT_TRUE(testing_support::looks(s, rows, 1, 80, plain));
       s.feed("$");
-      const auto look = s.look(rows, 1);
-      EXPECT_EQ(look.fg, -1);
-      EXPECT_EQ(look.bg, -1);
-      EXPECT_FALSE(look.underline);
-      EXPECT_FALSE(look.blink);
+      EXPECT_TRUE(testing_support::looks(s, rows, 1, 1, plain));
     }
   }
 }

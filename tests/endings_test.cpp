@@ -103,7 +103,7 @@ TEST(EndingsTest, GivingUpAtTheNextQuestionPrompt) {
   EXPECT_EQ(end.status, 0);
   // The echoed key is the program's last byte; on a terminal only the tidy
   // ending of an 80x25 window follows it.
-  EXPECT_TRUE(p.output().ends_with(sjis("次の質問．ﾘﾀｰﾝ･ｷｰ入力 ") + "x" + "\x1b[0m\x1b[?25h\x1b[25;1H"));
+  EXPECT_TRUE(p.output().ends_with(sjis("次の質問．ﾘﾀｰﾝ･ｷｰ入力 ") + "x" + "\x1b[0m\x1b[?25h\x1b[25;1H\x1b[K"));
   EXPECT_TRUE(same_settings(p.settings(), p.settings_before()));
 }
 

@@ -107,7 +107,8 @@ std::optional<WindowSize> window_size(int fd) {
 
 std::string ending_bytes(int rows) {
   std::string s = "\x1b[0m\x1b[?25h\x1b[" + std::to_string(rows) + ";1H";
-  if (rows == kRowsNeeded) s += "\r\n";
+  // The row handed to the shell, in the terminal's own colours.
+  s += rows == kRowsNeeded ? "\r\n" : "\x1b[K";
   return s;
 }
 

@@ -24,9 +24,10 @@ struct WindowSize {
 // The terminal's window, or nothing when its size cannot be read.
 std::optional<WindowSize> window_size(int fd);
 
-// Attributes reset, cursor shown and at column 1 of the window's last row. On
-// a window of 24 rows the drawing reaches that row, so a new line there
-// scrolls it up by one and leaves the last row to the shell.
+// Attributes reset, cursor shown and at column 1 of the window's last row,
+// which is erased in the terminal's own colours for the shell. On a window of
+// 24 rows the drawing reaches that row, so a new line there scrolls it up by
+// one instead and brings in a fresh last row.
 std::string ending_bytes(int rows);
 
 // For the signal handlers; both async-signal-safe.
