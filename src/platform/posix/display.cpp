@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <initializer_list>
 
 #include "texts/notice.hpp"
 
@@ -57,22 +56,13 @@ bool may_draw(int fd) {
 
 void on_resize(int) { g_resized = 1; }
 
-sigset_t set_of(std::initializer_list<int> signals) {
-  sigset_t s;
-  sigemptyset(&s);
-  for (int sig : signals) sigaddset(&s, sig);
-  return s;
-}
-
-void mask(int how, const sigset_t& s) { sigprocmask(how, &s, nullptr); }
-
 // SIGTSTP, SIGCONT and SIGWINCH held from a check of their flags to the wait
 // that follows, so that none comes in between unseen; the wait (ppoll with
 // open()) lets them through.
 class Held {
  public:
   Held() {
-    const sigset_t held = set_of({SIGTSTP, SIGCONT, SIGWINCH});
+    const sigset_t held = signal_set({SIGTSTP, SIGCONT, SIGWINCH});
     sigprocmask(SIG_BLOCK, &held, &before_);
   }
   ~Held() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
@@ -140,7 +130,8 @@ TerminalDisplay::TerminalDisplay(terminal::Output& out, int in_fd, int out_fd)
   sigemptyset(&sa.sa_mask);
   sigaction(SIGWINCH, &sa, nullptr);
   // Whatever mask the program was started with.
-  mask(SIG_UNBLOCK, set_of({SIGWINCH}));
+  const sigset_t winch = signal_set({SIGWINCH});
+  sigprocmask(SIG_UNBLOCK, &winch, nullptr);
   measure();
 }
 

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <ctime>
-#include <initializer_list>
 
 #include "platform/posix/display.hpp"
 
@@ -31,13 +30,6 @@ TerminalState g_term;
 
 constexpr int kHandled[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT};
 
-sigset_t set_of(std::initializer_list<int> signals) {
-  sigset_t s;
-  sigemptyset(&s);
-  for (int sig : signals) sigaddset(&s, sig);
-  return s;
-}
-
 // Blocks or unblocks (how as for sigprocmask) a set; safe in a handler.
 void mask(int how, const sigset_t& s) { sigprocmask(how, &s, nullptr); }
 
@@ -46,7 +38,7 @@ void mask(int how, const sigset_t& s) { sigprocmask(how, &s, nullptr); }
 void give_back() {
   if (!g_term.have_terminal || !g_term.owed_back) return;
   sigset_t old;
-  const sigset_t ttou = set_of({SIGTTOU});
+  const sigset_t ttou = signal_set({SIGTTOU});
   sigprocmask(SIG_BLOCK, &ttou, &old);
   tcsetattr(g_term.fd, TCSANOW, &g_term.original);
   sigprocmask(SIG_SETMASK, &old, nullptr);
@@ -85,7 +77,7 @@ void on_terminate(int sig) {
   write_ending_from_handler();
   give_back();
   signal(sig, SIG_DFL);
-  mask(SIG_UNBLOCK, set_of({sig}));
+  mask(SIG_UNBLOCK, signal_set({sig}));
   raise(sig);
   _exit(128 + sig);  // not reached: the default action ends the process
 }
@@ -101,22 +93,22 @@ void on_stop(int) {
   write_ending_from_handler();
   give_back();
   signal(SIGTSTP, SIG_DFL);
-  mask(SIG_UNBLOCK, set_of({SIGTSTP}));
+  mask(SIG_UNBLOCK, signal_set({SIGTSTP}));
   raise(SIGTSTP);
   // Continued, by fg or by bg. Single-key mode again before anything more is
   // drawn or read: taken from the background, it stops the job once more
   // (SIGTTOU) until fg. The endings get through meanwhile, so that kill %1
   // still ends a job stopped here.
-  mask(SIG_BLOCK, set_of({SIGTSTP}));
+  mask(SIG_BLOCK, signal_set({SIGTSTP}));
   install(SIGTSTP, on_stop);
-  const sigset_t endings = set_of({SIGINT, SIGQUIT, SIGTERM, SIGHUP});
+  const sigset_t endings = signal_set({SIGINT, SIGQUIT, SIGTERM, SIGHUP});
   mask(SIG_UNBLOCK, endings);
   take();
   mask(SIG_BLOCK, endings);
   // The SIGCONT that did it is let through here, so the resume is noted
   // before anything more is drawn.
-  mask(SIG_UNBLOCK, set_of({SIGCONT}));
-  mask(SIG_BLOCK, set_of({SIGCONT}));
+  mask(SIG_UNBLOCK, signal_set({SIGCONT}));
+  mask(SIG_BLOCK, signal_set({SIGCONT}));
   g_term.take_again = 0;
   errno = saved;
 }
@@ -140,6 +132,13 @@ bool in_background(int fd) {
 }
 
 }  // namespace
+
+sigset_t signal_set(std::initializer_list<int> signals) {
+  sigset_t s;
+  sigemptyset(&s);
+  for (int sig : signals) sigaddset(&s, sig);
+  return s;
+}
 
 SingleKeyTerminal::SingleKeyTerminal(int keys_fd, int display_fd) {
   termios settings{};
@@ -166,13 +165,13 @@ SingleKeyTerminal::SingleKeyTerminal(int keys_fd, int display_fd) {
   // whoever started the program must not hold back what it acts on.
   signal(SIGTTOU, SIG_DFL);
   signal(SIGTTIN, SIG_DFL);
-  sigset_t open = set_of({SIGTTOU, SIGTTIN});
+  sigset_t open = signal_set({SIGTTOU, SIGTTIN});
   for (int s : kHandled) sigaddset(&open, s);
   mask(SIG_UNBLOCK, open);
   // TCSANOW, never a flush: keys typed ahead are kept. Started in the
   // background, the program waits here for fg.
   sigset_t old;
-  const sigset_t hold = set_of({SIGTSTP, SIGCONT});
+  const sigset_t hold = signal_set({SIGTSTP, SIGCONT});
   sigprocmask(SIG_BLOCK, &hold, &old);
   take();
   sigprocmask(SIG_SETMASK, &old, nullptr);
@@ -192,13 +191,13 @@ void reclaim_terminal(TerminalUse use) {
   if (!g_term.have_terminal) return;
   if (!g_term.take_again && !(use == TerminalUse::read && in_background(g_term.fd))) return;
   sigset_t old;
-  const sigset_t hold = set_of({SIGTSTP, SIGCONT});
+  const sigset_t hold = signal_set({SIGTSTP, SIGCONT});
   sigprocmask(SIG_BLOCK, &hold, &old);
   take();
   // If that waited for fg, fg's SIGCONT (held above) asked for nothing more
   // than this and a repaint.
   const timespec now{};
-  const sigset_t cont = set_of({SIGCONT});
+  const sigset_t cont = signal_set({SIGCONT});
   if (sigtimedwait(&cont, nullptr, &now) == SIGCONT) note_resumed();
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }

@@ -3,7 +3,14 @@
 // the foreground job draws and reads.
 #pragma once
 
+#include <signal.h>
+
+#include <initializer_list>
+
 namespace posix {
+
+// A set of signals, for the masks; safe in a signal handler.
+sigset_t signal_set(std::initializer_list<int> signals);
 
 // While it lives, a terminal on keys_fd is in single-key mode: no line
 // editing, no echo, Return as 13, one byte per read, signals still on. It is
