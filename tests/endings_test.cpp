@@ -22,6 +22,16 @@ const std::string& menu_prompt() {
   return p;
 }
 
+// The answer to a wrong key at the main menu: a new bell, then the whole menu
+// again after it (a repaint shows the menu too, but rings no bell).
+bool answers_wrong_key(JobShell& sh, std::size_t bells_before) {
+  if (!sh.shown("\a", bells_before + 1, std::chrono::seconds(3))) return false;
+  const std::string& out = sh.output();
+  const std::size_t menus_before =
+      testing_support::count(std::string_view(out).substr(0, out.rfind('\a')), menu_prompt());
+  return sh.shown(menu_prompt(), menus_before + 1, std::chrono::seconds(3));
+}
+
 struct Way {
   const char* name;
   std::function<void(PtyProgram&)> act;  // once the main menu waits for a key
@@ -151,12 +161,11 @@ TEST(JobControlTest, KeyTypedWhileStoppedIsAnsweredAfterFg) {
     if (!sh.ctrl_z_stops()) return;
     sh.expect(sh.settings_as_before(), "while stopped the terminal keeps the program's settings");
     // A wrong key at the main menu: answered by a bell and the menu again.
-    const std::size_t menus = sh.times_shown(menu_prompt());
+    const std::size_t bells = sh.times_shown("\a");
     sh.type("x");
     sh.fg();
     sh.expect(sh.wait_single_key_mode(), "after fg the terminal is not in single-key mode again");
-    sh.expect(sh.shown(menu_prompt(), menus + 1, std::chrono::seconds(3)) && sh.times_shown("\a") >= 1,
-              "the key typed while stopped got no answer after fg: was it flushed?");
+    sh.expect(answers_wrong_key(sh, bells), "the key typed while stopped got no answer after fg: was it flushed?");
     sh.ctrl_c_ends();
     sh.expect(sh.settings_as_before(), "the settings were not given back at the end");
   });
@@ -175,11 +184,11 @@ TEST(JobControlTest, StopBackgroundForegroundGivesSingleKeyModeAgain) {
     sh.expect(background.stopped && (background.stop_signal == SIGTTOU || background.stop_signal == SIGTTIN),
               "bg: " + JobShell::describe(background) + ", not stopped by the terminal (SIGTTOU or SIGTTIN)");
     sh.expect(sh.settings_as_before(), "in the background the program took the terminal's settings");
-    const std::size_t menus = sh.times_shown(menu_prompt());
     sh.fg();
     if (!sh.expect(sh.wait_single_key_mode(), "after Ctrl-Z, bg and fg the terminal stays in line mode")) return;
+    const std::size_t bells = sh.times_shown("\a");
     sh.type("x");
-    sh.expect(sh.shown(menu_prompt(), menus + 1, std::chrono::seconds(3)), "a key after fg got no answer");
+    sh.expect(answers_wrong_key(sh, bells), "a key after fg got no answer");
     sh.ctrl_c_ends();
     sh.expect(sh.settings_as_before(), "the settings were not given back at the end");
   });
