@@ -124,7 +124,7 @@ void write_ending_from_handler() {
 void note_resumed() { g_resumed = 1; }
 
 TerminalDisplay::TerminalDisplay(terminal::Output& out, int in_fd, int out_fd)
-    : out_(out), in_fd_(in_fd), out_fd_(out_fd), tap_(out, [this] { catch_up(true); }) {
+    : in_fd_(in_fd), out_fd_(out_fd), tap_(out, [this] { catch_up(true); }) {
   struct sigaction sa {};
   sa.sa_handler = on_resize;
   sigemptyset(&sa.sa_mask);

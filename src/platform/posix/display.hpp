@@ -98,7 +98,6 @@ class TerminalDisplay {
   bool take_flags();
   std::optional<WindowSize> measure();
 
-  terminal::Output& out_;
   int in_fd_;
   int out_fd_;
   terminal::ScreenTap tap_;
