@@ -2,8 +2,10 @@
 # Start-up of the ordinary and the portable build side by side, against
 # /bin/true: the median wall time from spawning each to its exit, for
 # --version and for a piped start that draws the main menu and ends at the end
-# of its input (stdin /dev/null), with the ratio to /bin/true. The runs are
-# interleaved so that both builds see the same machine.
+# of its input (stdin /dev/null), with the ratio to /bin/true; and the time
+# from spawning each on an 80x25 pseudo-terminal to the last byte of its main
+# menu there, where single-key mode, the screen model and the colours are at
+# work. The runs are interleaved so that all see the same machine.
 # Usage: bench/startup.sh [NORMAL [PORTABLE]]
 #   (defaults: build/package/prostate-consult and build/portable/prostate-consult,
 #    from the package and portable presets)
@@ -17,7 +19,7 @@ for p in "$normal" "$portable"; do
 done
 
 exec python3 - "$normal" "$portable" "${BENCH_RUNS:-500}" <<'PY'
-import os, statistics, sys, time
+import fcntl, os, select, statistics, struct, sys, termios, time
 
 normal, portable, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
 env = {"LANG": "C", "TERM": "xterm"}
@@ -31,20 +33,54 @@ def once(argv):
     os.waitpid(pid, 0)
     return time.perf_counter() - t0
 
+# The main menu ends with its prompt, the same bytes on a terminal as in a
+# pipe.
+def menu_end_of(program):
+    r, w = os.pipe()
+    pid = os.posix_spawn(program, [program], env, file_actions=[(os.POSIX_SPAWN_DUP2, null_in, 0),
+                                                                (os.POSIX_SPAWN_DUP2, w, 1)])
+    os.close(w)
+    out = b""
+    while chunk := os.read(r, 65536):
+        out += chunk
+    os.close(r)
+    os.waitpid(pid, 0)
+    return out[-16:]
+
+prompt = menu_end_of(normal)
+
+def on_terminal(argv):
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    t0 = time.perf_counter()
+    pid = os.posix_spawn(argv[0], argv, env, setsid=True,
+                         file_actions=[(os.POSIX_SPAWN_DUP2, slave, 0), (os.POSIX_SPAWN_DUP2, slave, 1)])
+    os.close(slave)
+    out = b""
+    while not out.endswith(prompt):
+        select.select([master], [], [])
+        out += os.read(master, 65536)
+    elapsed = time.perf_counter() - t0
+    os.close(master)  # the hang-up ends its input
+    os.waitpid(pid, 0)
+    return elapsed
+
 commands = {
-    "/bin/true": ["/bin/true"],
-    "ordinary --version": [normal, "--version"],
-    "portable --version": [portable, "--version"],
-    "ordinary, piped menu": [normal],
-    "portable, piped menu": [portable],
+    "/bin/true": (once, ["/bin/true"]),
+    "ordinary --version": (once, [normal, "--version"]),
+    "portable --version": (once, [portable, "--version"]),
+    "ordinary, piped menu": (once, [normal]),
+    "portable, piped menu": (once, [portable]),
+    "ordinary, menu on a terminal": (on_terminal, [normal]),
+    "portable, menu on a terminal": (on_terminal, [portable]),
 }
 times = {name: [] for name in commands}
 for _ in range(20):  # warm the page cache
-    for argv in commands.values():
-        once(argv)
+    for run, argv in commands.values():
+        run(argv)
 for _ in range(runs):
-    for name, argv in commands.items():
-        times[name].append(once(argv))
+    for name, (run, argv) in commands.items():
+        times[name].append(run(argv))
 
 base = statistics.median(times["/bin/true"])
 width = max([len(n) for n in commands] + [len("command (%d runs each)" % runs)])

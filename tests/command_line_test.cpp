@@ -1,6 +1,12 @@
 // The program's options as a user types them.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "support/program.hpp"
 #include "support/sjis.hpp"
 
@@ -32,11 +38,17 @@ TEST(CommandLineProgramTest, EachCommandLineGivesItsStatusAndOutput) {
       {{"-V"}, 0, Out::version, ""},
       {{"--encoding=sjis"}, 0, Out::dialogue, ""},
       {{"--encoding=utf-8"}, 0, Out::utf8_dialogue, ""},
+      {{"--encoding=UTF-8"}, 0, Out::utf8_dialogue, ""},
+      {{"--encoding=utf8"}, 0, Out::utf8_dialogue, ""},
+      {{"--encoding=Shift_JIS"}, 0, Out::dialogue, ""},
+      {{"--encoding=cp932"}, 0, Out::dialogue, ""},
       {{"--encoding=auto"}, 0, Out::dialogue, ""},
       {{"--encoding=latin1"}, 2, Out::nothing,
        "prostate-consult: invalid encoding 'latin1' (choose auto, sjis or utf-8)\n" + kTry},
       {{"--bogus"}, 2, Out::nothing, "prostate-consult: unrecognized option '--bogus'\n" + kTry},
       {{"menu"}, 2, Out::nothing, "prostate-consult: extra operand 'menu'\n" + kTry},
+      // What a terminal would act on is shown escaped: ESC, other controls, DEL.
+      {{"a\x1b[2J\b\x7f"}, 2, Out::nothing, "prostate-consult: extra operand 'a\\x1b[2J\\x08\\x7f'\n" + kTry},
   };
   for (const Case& c : cases) {
     const auto run = run_piped("", {"LANG=C"}, c.args);
@@ -47,8 +59,10 @@ TEST(CommandLineProgramTest, EachCommandLineGivesItsStatusAndOutput) {
     switch (c.out) {
       case Out::help:
         EXPECT_TRUE(run.out.starts_with("Usage: prostate-consult [OPTION]...\n")) << run.out;
-        for (const char* part : {"--help", "--version", "--encoding=WHICH", "auto", "sjis", "utf-8",
-                                 "no medical diagnosis", "NO_COLOR", "man prostate-consult"})
+        for (const char* part : {"--help", "--version", "--encoding=WHICH", "any case", "auto", "utf-8", "utf8",
+                                 "sjis", "shift_jis", "shift-jis", "cp932", "no medical diagnosis",
+                                 "Ctrl-C (or Ctrl-\\) ends the program at any moment", "NO_COLOR",
+                                 "man prostate-consult"})
           EXPECT_NE(run.out.find(part), std::string::npos) << part;
         EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
         break;
@@ -59,6 +73,23 @@ TEST(CommandLineProgramTest, EachCommandLineGivesItsStatusAndOutput) {
         break;
       case Out::nothing: EXPECT_EQ(run.out, "") << arg; break;
     }
+  }
+}
+
+TEST(CommandLineProgramTest, HelpAndVersionIntoAFullDeviceSayWhyAndEndWithStatusOne) {
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    const int in = testing_support::memory_file(""), err = testing_support::memory_file("");
+    const pid_t pid = testing_support::start_program({in, full, err}, {"LANG=C"}, {option});
+    close(full);
+    const auto end = testing_support::wait_program(pid);
+    const std::string said = testing_support::contents_of(err);
+    close(in);
+    close(err);
+    EXPECT_EQ(testing_support::describe(end), "exit status 1");
+    EXPECT_EQ(said, std::string("prostate-consult: write error: ") + std::strerror(ENOSPC) + "\n");
   }
 }
 

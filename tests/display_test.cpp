@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/colours.hpp"
 #include "support/program.hpp"
 #include "support/sjis.hpp"
 #include "support/vterm_screen.hpp"
@@ -18,12 +19,14 @@
 namespace {
 
 using testing_support::Cell;
+using testing_support::Colours;
 using testing_support::first_difference;
 using testing_support::JobShell;
 using testing_support::PtyProgram;
 using testing_support::sjis;
 using testing_support::utf8_of;
 using testing_support::VtermScreen;
+namespace colours = testing_support::colours;
 
 const std::vector<std::string> kUtf8 = {"LANG=C.UTF-8", "TERM=xterm"};
 
@@ -34,6 +37,9 @@ const std::string& menu_prompt() {
   static const std::string p = shown("検索Ｎｏ．を入力して下さい。");
   return p;
 }
+
+// A repaint begins with the program's pen and the line-wrap mode.
+const std::string kRepaintStart = std::string(testing_support::colours::kOwnPen) + "\x1b[?7";
 
 // The repaint is the one place the program ends a drawing by showing the
 // cursor outside the main menu.
@@ -86,13 +92,13 @@ TEST(DisplayTest, EveryEndingLeavesACleanLineBelowTheDrawingInThePlainPen) {
       } else {
         EXPECT_GT(found, 0) << s.dump();
       }
-      // What the shell writes next comes out in the plain pen.
+      // The shell's row, and what the shell writes there, are in the
+      // terminal's own colours and the plain pen.
+      const testing_support::Look plain{
+          .fg = colours::kDefault, .bg = colours::kDefault, .underline = false, .blink = false};
+      EXPECT_TRUE(testing_support::looks(s, rows, 1, 80, plain));
       s.feed("$");
-      const auto look = s.look(rows, 1);
-      EXPECT_EQ(look.fg, -1);
-      EXPECT_EQ(look.bg, -1);
-      EXPECT_FALSE(look.underline);
-      EXPECT_FALSE(look.blink);
+      EXPECT_TRUE(testing_support::looks(s, rows, 1, 1, plain));
     }
   }
 }
@@ -167,7 +173,7 @@ TEST(DisplayTest, StoppedWhileThePrefaceIsTypedAndResumedItTypesOnOverTheSameScr
           if (!sh.expect(out.find(return_line) > resumed, "the preface was no longer typed when stopped")) return;
           // A write held up by the stop finishes on the shell's lines before
           // the repaint, which then shows it in its place.
-          const std::size_t repaint = out.find("\x1b[0m\x1b[?7", resumed);
+          const std::size_t repaint = out.find(kRepaintStart, resumed);
           const std::size_t repainted = end_of_repaint(out, repaint);
           if (!sh.expect(repaint != std::string::npos && repainted != std::string::npos &&
                              out.find(return_line, resumed) > repaint,
@@ -181,7 +187,7 @@ TEST(DisplayTest, StoppedWhileThePrefaceIsTypedAndResumedItTypesOnOverTheSameScr
           // a run without a stop draws.
           VtermScreen done, expected;
           done.feed(std::string_view(out).substr(0, out.find(return_line) + return_line.size()));
-          testing_support::show_run(expected, "1");
+          testing_support::show_run(expected, "1", Colours::own);
           const std::string typed = first_difference(done, expected);
           sh.expect(typed.empty(), "the finished preface is not the one of a run without a stop: " + typed + "\n" +
                                        done.dump());
@@ -220,7 +226,7 @@ TEST(DisplayTest, StoppedAtAQuestionItRepaintsOnlyWhenBackInTheForeground) {
         sh.expect(diff.empty(), "the repaint is not the screen before the stop: " + diff);
         // Answered as before: the echo at the answer's place, then the prompt.
         const std::string next = shown("次の質問");
-        const std::string alone = testing_support::run_in_memory("2a0").utf8;
+        const std::string alone = testing_support::run_in_memory("2a0", Colours::own).utf8;
         VtermScreen after, expected;
         after.feed(std::string_view(out).substr(0, out.find(next, repainted)));
         expected.feed(std::string_view(alone).substr(0, alone.find(next)));
@@ -245,6 +251,10 @@ TEST(DisplayTest, TooSmallAWindowGetsTheNoticeAndKeysWaitForTheScreen) {
   small.feed(p.output());
   EXPECT_EQ(small.text(1, 1, 54), notice_ja) << small.dump();
   EXPECT_EQ(small.text(2, 1, 53), notice_en) << small.dump();
+  // In the plain pen of the program's own colours, whatever pen the main menu
+  // left in force (underlined yellow).
+  const testing_support::Look plain{.fg = colours::kWhite, .bg = colours::kBlack, .underline = false, .blink = false};
+  for (int row = 1; row <= 20; ++row) EXPECT_TRUE(testing_support::looks(small, row, 1, 70, plain));
 
   // A key typed now waits for the screen.
   p.send("1");
@@ -282,9 +292,27 @@ TEST(DisplayTest, StartedTooSmallItWaitsAndCtrlCStillEnds) {
   const auto end = p.wait_exit();
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(end.status, 0);
+  // The ending's new line is for 24 rows alone: here the notice stays put.
   VtermScreen s(23, 80);
   s.feed(p.output());
   EXPECT_EQ(s.cursor(), (Cell{23, 1}));
+  EXPECT_EQ(s.text(2, 1, 53), "This program needs a window of 80 columns by 24 rows.") << s.dump();
+}
+
+// Whoever starts the program may leave signals blocked; the window changes
+// and Ctrl-C must reach it all the same.
+TEST(DisplayTest, ABlockedMaskInheritedFromTheParentStillLetsResizesAndCtrlCThrough) {
+  PtyProgram p(kUtf8, true, {}, 25, 80, {.blocked = {SIGWINCH, SIGCONT, SIGINT, SIGTSTP}});
+  ASSERT_TRUE(p.wait_for(menu_prompt()));
+  p.resize(20, 70);
+  EXPECT_TRUE(p.wait_for("80 columns by 24 rows", std::chrono::seconds(3))) << "a resize got no notice";
+  const std::size_t small = p.output().size();
+  p.resize(25, 80);
+  EXPECT_TRUE(p.wait_for_count(menu_prompt(), 2, std::chrono::seconds(3)) && p.output().rfind(menu_prompt()) > small)
+      << "no repaint once the window was large enough";
+  p.send("\x03");
+  const auto end = p.wait_exit(std::chrono::seconds(3));
+  EXPECT_EQ(testing_support::describe(end), "exit status 0");
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <functional>
 #include <regex>
 
+#include "support/colours.hpp"
 #include "support/count.hpp"
 #include "support/program.hpp"
 #include "support/sjis.hpp"
@@ -13,6 +15,8 @@
 namespace {
 
 using testing_support::count;
+using testing_support::VtermScreen;
+namespace colours = testing_support::colours;
 using testing_support::PtyProgram;
 using testing_support::run_piped;
 using testing_support::sjis;
@@ -65,7 +69,7 @@ TEST(EncodingTerminalTest, SjisOnAUtf8TerminalGivesShiftJis) {
   EXPECT_NE(p.output().find("\x81\x99\x86\xa2"), std::string::npos);
   EXPECT_EQ(p.output().find("＊"), std::string::npos);
   // Still a terminal: the clear homes the cursor.
-  EXPECT_TRUE(p.output().starts_with("\x1b[2J\x1b[H\x1b[?25h"));
+  EXPECT_TRUE(p.output().starts_with(std::string(testing_support::colours::kOwnPen) + "\x1b[2J\x1b[H\x1b[?25h"));
   p.send("\x03");
   EXPECT_EQ(p.wait_exit().status, 0);
 }
@@ -108,19 +112,81 @@ std::vector<std::string> settings_of(const std::string& stream) {
   return out;
 }
 
-TEST(NoColorTerminalTest, AWholeRunHasNoColoursButKeepsTheOtherAttributes) {
-  PtyProgram p({"LANG=C", "TERM=xterm", "NO_COLOR=1"});
+// Every screen of a UTF-8 stream on an emulated terminal, as it stood just
+// before the next clear (the last one at the end): the cell that first fails
+// check, as "screen N row R column C: why", or "" when every cell passes.
+std::string first_cell_failing(const std::string& utf8,
+                               const std::function<std::string(const testing_support::CellLook&)>& check) {
+  VtermScreen s;
+  const std::size_t first = utf8.find("\x1b[2J");
+  if (first == std::string::npos) return "no screen at all";
+  s.feed(std::string_view(utf8).substr(0, first));
+  int screen = 0;
+  for (std::size_t from = first; from < utf8.size(); ++screen) {
+    const std::size_t next = utf8.find("\x1b[2J", from + 1);
+    const std::size_t to = next == std::string::npos ? utf8.size() : next;
+    s.feed(std::string_view(utf8).substr(from, to - from));
+    from = to;
+    for (int r = 1; r <= s.rows(); ++r)
+      for (int c = 1; c <= s.columns(); ++c)
+        if (const std::string why = check(s.look(r, c)); !why.empty())
+          return "screen " + std::to_string(screen) + " row " + std::to_string(r) + " column " + std::to_string(c) +
+                 ": " + why + "\n" + s.dump();
+  }
+  return screen > 10 ? "" : "only " + std::to_string(screen) + " screens";
+}
+
+std::string colours_of(const testing_support::CellLook& l) {
+  return "fg " + std::to_string(l.fg) + " bg " + std::to_string(l.bg);
+}
+
+// What a whole run draws on a terminal, up to the tidy ending every ending
+// writes (which must be there), and what follows it.
+struct Drawn {
+  std::string drawing, ending;
+};
+Drawn whole_run(const std::vector<std::string>& env) {
+  PtyProgram p(env);
   // Once anything is written the terminal is in single-key mode, so keys
   // typed from then on reach the program as they are.
-  ASSERT_TRUE(p.wait_for("\x1b[2J"));
+  EXPECT_TRUE(p.wait_for("\x1b[2J"));
   p.send(kAllScreens);
   const auto end = p.wait_exit(std::chrono::seconds(100));
-  ASSERT_TRUE(end.exited) << p.output().size();
+  EXPECT_TRUE(end.exited) << p.output().size();
   EXPECT_EQ(end.status, 0);
-  // What the program drew, without the tidy ending every terminal gets.
   const std::size_t ending = p.output().rfind("\x1b[0m\x1b[?25h\x1b[25;1H");
-  ASSERT_NE(ending, std::string::npos);
-  const std::string drawn = p.output().substr(0, ending);
+  EXPECT_NE(ending, std::string::npos);
+  if (ending == std::string::npos) return {p.output(), ""};
+  return {p.output().substr(0, ending), p.output().substr(ending)};
+}
+
+TEST(OwnColoursTerminalTest, EveryCellOfEveryScreenIsInTheProgramsColoursAndTheEndingGivesTheTerminalsBack) {
+  const Drawn run = whole_run({"LANG=C.UTF-8", "TERM=xterm"});
+  // Blanks included: whatever the terminal's own colours, it shows these.
+  EXPECT_EQ(first_cell_failing(run.drawing,
+                               [](const testing_support::CellLook& l) {
+                                 const bool own = l.fg >= colours::kBlack && l.fg <= colours::kWhite &&
+                                                  l.bg >= colours::kBlack && l.bg <= colours::kWhite;
+                                 return own ? "" : colours_of(l) + ", not a colour of the program's";
+                               }),
+            "");
+  // A reset is the program's white on black, from the very first byte.
+  EXPECT_TRUE(run.drawing.starts_with(colours::kOwnPen)) << run.drawing.substr(0, 40);
+  EXPECT_EQ(count(run.drawing, "\x1b[0m"), 0u);
+  // After the ending the shell writes in the terminal's own colours; the last
+  // screen stays as it was drawn.
+  VtermScreen s;
+  s.feed(run.drawing + run.ending);
+  EXPECT_EQ(settings_of(run.ending), std::vector<std::string>{"0"});
+  s.feed("$");
+  const auto prompt = s.look(25, 1);
+  EXPECT_EQ(colours_of(prompt), colours_of({}));
+  EXPECT_EQ(s.look(1, 1).bg, colours::kBlack);
+}
+
+TEST(NoColorTerminalTest, AWholeRunHasNoColoursButKeepsTheOtherAttributes) {
+  const Drawn run = whole_run({"LANG=C", "TERM=xterm", "NO_COLOR=1"});
+  const std::string& drawn = run.drawing;
   const std::string plain = run_piped(kAllScreens).out;
   const std::vector<std::string> expected = settings_without_colours(plain);
   ASSERT_NE(settings_of(plain), expected);  // the run has colours to leave out
@@ -132,6 +198,14 @@ TEST(NoColorTerminalTest, AWholeRunHasNoColoursButKeepsTheOtherAttributes) {
   const std::string plain_on_terminal =
       replace_all(replace_all(std::regex_replace(plain, kSgr, ""), "\x1b[2J", "\x1b[2J\x1b[H"), "\n", "\r\n");
   EXPECT_EQ(rest, plain_on_terminal);
+  // So every cell keeps the terminal's own colours.
+  EXPECT_EQ(first_cell_failing(testing_support::utf8_of(drawn),
+                               [](const testing_support::CellLook& l) {
+                                 return l.fg == colours::kDefault && l.bg == colours::kDefault
+                                            ? ""
+                                            : colours_of(l) + ", not the terminal's own";
+                               }),
+            "");
 }
 
 TEST(NoColorProgramTest, IntoAPipeTheStreamIsUnchanged) {

@@ -4,7 +4,9 @@
 #include <signal.h>
 
 #include <functional>
+#include <thread>
 
+#include "support/count.hpp"
 #include "support/program.hpp"
 #include "support/sjis.hpp"
 
@@ -18,6 +20,16 @@ using testing_support::sjis;
 const std::string& menu_prompt() {
   static const std::string p = sjis("検索Ｎｏ．を入力して下さい。 ");
   return p;
+}
+
+// The answer to a wrong key at the main menu: a new bell, then the whole menu
+// again after it (a repaint shows the menu too, but rings no bell).
+bool answers_wrong_key(JobShell& sh, std::size_t bells_before) {
+  if (!sh.shown("\a", bells_before + 1, std::chrono::seconds(3))) return false;
+  const std::string& out = sh.output();
+  const std::size_t menus_before =
+      testing_support::count(std::string_view(out).substr(0, out.rfind('\a')), menu_prompt());
+  return sh.shown(menu_prompt(), menus_before + 1, std::chrono::seconds(3));
 }
 
 struct Way {
@@ -101,8 +113,42 @@ TEST(EndingsTest, GivingUpAtTheNextQuestionPrompt) {
   EXPECT_EQ(end.status, 0);
   // The echoed key is the program's last byte; on a terminal only the tidy
   // ending of an 80x25 window follows it.
-  EXPECT_TRUE(p.output().ends_with(sjis("次の質問．ﾘﾀｰﾝ･ｷｰ入力 ") + "x" + "\x1b[0m\x1b[?25h\x1b[25;1H"));
+  EXPECT_TRUE(p.output().ends_with(sjis("次の質問．ﾘﾀｰﾝ･ｷｰ入力 ") + "x" + "\x1b[0m\x1b[?25h\x1b[25;1H\x1b[K"));
   EXPECT_TRUE(same_settings(p.settings(), p.settings_before()));
+}
+
+// Whatever the terminal was set to do with Return and Ctrl-J before, in
+// single-key mode Return is 13 and Ctrl-J is 10: at the next-question prompt
+// Return goes on to question 2 and Ctrl-J gives up.
+TEST(SingleKeyModeTest, ReturnAndCtrlJAreTheirOwnWhateverTheTerminalDidWithThem) {
+  struct Case {
+    const char* name;
+    tcflag_t iflag;  // added to the terminal's settings before the start
+    std::string key;
+    bool next_question;
+  } cases[] = {
+      {"IGNCR", IGNCR, "\r", true},
+      {"INLCR", INLCR, "\n", false},
+      {"ICRNL", ICRNL, "\r", true},
+  };
+  const std::string question_prompt = sjis("｢いいえ｣の方は-> 0 を入力して下さい。");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyProgram p({"LANG=C", "TERM=xterm"}, true, {}, 25, 80,
+                 {.settings = [&c](termios& t) { t.c_iflag |= c.iflag; }});
+    ASSERT_TRUE(p.wait_for(menu_prompt()));
+    p.send("2a0" + c.key);
+    if (c.next_question) {
+      EXPECT_TRUE(p.wait_for_count(question_prompt, 2)) << "Return at the prompt did not give question 2";
+      p.send("\x03");
+    }
+    const auto end = p.wait_exit();
+    EXPECT_EQ(testing_support::describe(end), "exit status 0");
+    if (!c.next_question) {
+      EXPECT_EQ(testing_support::count(p.output(), question_prompt), 1u) << "Ctrl-J went on";
+    }
+    EXPECT_TRUE(same_settings(p.settings(), p.settings_before()));
+  }
 }
 
 // As a shell runs it: Ctrl-Z stops the program with the terminal given back;
@@ -115,55 +161,104 @@ TEST(JobControlTest, KeyTypedWhileStoppedIsAnsweredAfterFg) {
     if (!sh.ctrl_z_stops()) return;
     sh.expect(sh.settings_as_before(), "while stopped the terminal keeps the program's settings");
     // A wrong key at the main menu: answered by a bell and the menu again.
-    const std::size_t menus = sh.times_shown(menu_prompt());
+    const std::size_t bells = sh.times_shown("\a");
     sh.type("x");
     sh.fg();
     sh.expect(sh.wait_single_key_mode(), "after fg the terminal is not in single-key mode again");
-    sh.expect(sh.shown(menu_prompt(), menus + 1, std::chrono::seconds(3)) && sh.times_shown("\a") >= 1,
-              "the key typed while stopped got no answer after fg: was it flushed?");
+    sh.expect(answers_wrong_key(sh, bells), "the key typed while stopped got no answer after fg: was it flushed?");
     sh.ctrl_c_ends();
     sh.expect(sh.settings_as_before(), "the settings were not given back at the end");
   });
   EXPECT_EQ(failures, "");
 }
 
-// Ctrl-Z, bg (where reading the terminal stops it again), fg: the program
-// takes single-key mode again and answers keys.
+// Ctrl-Z, bg, fg: in the background the terminal stops the program as soon
+// as it would take single-key mode again or read a key; after fg it has
+// single-key mode and answers keys.
 TEST(JobControlTest, StopBackgroundForegroundGivesSingleKeyModeAgain) {
   const std::string failures = testing_support::run_as_job([](JobShell& sh) {
     if (!sh.expect(sh.shown(menu_prompt(), 1), "the main menu never came")) return;
     if (!sh.ctrl_z_stops()) return;
     sh.bg();
-    // In the background the program either waits for a key without reading
-    // (no change) or is stopped by SIGTTIN when it reads; nothing else.
-    const auto background = sh.wait_change(std::chrono::milliseconds(500));
-    sh.expect(!background.seen || (background.stopped && background.stop_signal == SIGTTIN),
-              "bg: " + JobShell::describe(background) + ", neither waiting nor stopped by SIGTTIN on its read");
+    const auto background = sh.wait_change(std::chrono::seconds(2));
+    sh.expect(background.stopped && (background.stop_signal == SIGTTOU || background.stop_signal == SIGTTIN),
+              "bg: " + JobShell::describe(background) + ", not stopped by the terminal (SIGTTOU or SIGTTIN)");
     sh.expect(sh.settings_as_before(), "in the background the program took the terminal's settings");
-    const std::size_t menus = sh.times_shown(menu_prompt());
     sh.fg();
     if (!sh.expect(sh.wait_single_key_mode(), "after Ctrl-Z, bg and fg the terminal stays in line mode")) return;
+    const std::size_t bells = sh.times_shown("\a");
     sh.type("x");
-    sh.expect(sh.shown(menu_prompt(), menus + 1, std::chrono::seconds(3)), "a key after fg got no answer");
+    sh.expect(answers_wrong_key(sh, bells), "a key after fg got no answer");
     sh.ctrl_c_ends();
     sh.expect(sh.settings_as_before(), "the settings were not given back at the end");
   });
   EXPECT_EQ(failures, "");
 }
 
+// Stopped another way than by Ctrl-Z (kill -STOP) and continued in the
+// background: the terminal stops it again at its next write, and after fg it
+// goes on. Stopped during the preface's typing it is in a pause; stopped while
+// the knowledge screen is written at once, in a write held up by Ctrl-S,
+// which may finish in the background but is the only one to.
+TEST(JobControlTest, StoppedByOthersAndContinuedInTheBackgroundItWaitsForFgAtItsNextWrite) {
+  struct Case {
+    const char* name;
+    std::string keys;  // at the main menu
+    std::string typed_while;  // once shown, the stop comes
+    bool held;
+    std::string last;  // what the screen ends with, after fg
+  } cases[] = {
+      {"typing the preface", "1", sjis("科の先生"), false, sjis("ﾘﾀｰﾝ･ｷｰ･ｲﾝ menu 戻り")},
+      {"writing the knowledge screen", "\x13" "3", "", true, sjis("ＭＥＮＵ戻りは z を入力")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string failures = testing_support::run_as_job([&c](JobShell& sh) {
+      if (!sh.expect(sh.shown(menu_prompt(), 1), "the main menu never came")) return;
+      sh.type(c.keys);
+      if (!c.typed_while.empty() && !sh.expect(sh.shown(c.typed_while, 1), "never shown: " + c.typed_while)) return;
+      if (c.held) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      sh.signal(SIGSTOP);
+      const auto stop = sh.wait_change();
+      if (!sh.expect(stop.stopped, "SIGSTOP: " + JobShell::describe(stop) + ", not stopped")) return;
+      sh.take_terminal();
+      sh.wait_quiet();
+      const std::size_t stopped = sh.output().size();
+      sh.bg();
+      if (c.held) sh.type("\x11");  // Ctrl-Q: the held write goes on
+      const auto background = sh.wait_change(std::chrono::seconds(2));
+      sh.expect(background.stopped && background.stop_signal == SIGTTOU,
+                "bg: " + JobShell::describe(background) + ", not stopped by SIGTTOU at its next write");
+      sh.wait_quiet();
+      const std::size_t written = sh.output().size() - stopped;
+      sh.expect(written <= (c.held ? 64u : 0u), "in the background it wrote " + std::to_string(written) + " bytes");
+      sh.fg();
+      sh.expect(sh.shown(c.last, 1), "after fg the screen was never finished");
+      sh.ctrl_c_ends();
+    });
+    EXPECT_EQ(failures, "");
+  }
+}
+
 // The shell takes the foreground while the program runs in single-key mode;
-// SIGTERM then must still give the settings back (from the background) and
-// end the program by SIGTERM.
+// SIGTERM then must still give the settings back (from the background), leave
+// the shell's screen alone and end the program by SIGTERM.
 TEST(JobControlTest, SigtermInTheBackgroundGivesTheSettingsBack) {
   const std::string failures = testing_support::run_as_job([](JobShell& sh) {
     if (!sh.expect(sh.shown(menu_prompt(), 1), "the main menu never came")) return;
     sh.expect(sh.single_key_mode(), "not in single-key mode at the main menu");
     sh.take_terminal();
+    sh.wait_quiet();
+    const std::size_t shells = sh.output().size();
     sh.signal(SIGTERM);
     const auto end = sh.wait_change();
     sh.expect(end.seen && !end.stopped && end.ending.signal == SIGTERM,
               "SIGTERM in the background: " + JobShell::describe(end) + ", not ended by SIGTERM");
     sh.expect(sh.settings_as_before(), "SIGTERM in the background left the terminal in single-key mode");
+    // The screen is the shell's now: no tidy ending, no cursor move.
+    sh.wait_quiet();
+    sh.expect(sh.output().size() == shells,
+              "SIGTERM in the background wrote on the shell's screen: " + sh.output().substr(shells));
   });
   EXPECT_EQ(failures, "");
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include "support/colours.hpp"
 #include "support/count.hpp"
 #include "support/expected_bytes.hpp"
 #include "support/program.hpp"
@@ -99,7 +100,7 @@ TEST(MainMenuTerminalTest, OutputEncodingFollowsTheLocale) {
     PtyProgram p({"LANG=C", "TERM=xterm"});
     EXPECT_TRUE(p.wait_for(sjis("前立腺肥大・癌の入・退院ステージの診断法")));
     // On a terminal the clear also homes the cursor.
-    EXPECT_TRUE(p.output().starts_with("\x1b[2J\x1b[H\x1b[?25h"));
+    EXPECT_TRUE(p.output().starts_with(std::string(testing_support::colours::kOwnPen) + "\x1b[2J\x1b[H\x1b[?25h"));
   }
 }
 

@@ -51,6 +51,7 @@ check "the manual page in the .deb gives the same version" \
   "$tmp/deb/usr/share/man/man1/prostate-consult.1.gz" "$version"
 check "the unpacked program prints its version" test "$("$from_deb" --version)" = "prostate-consult $version"
 LANG=C "$program" <<<"$keys" >"$tmp/expected-run"
+LANG=C "$program" </dev/null >"$tmp/menu-run"
 LANG=C "$from_deb" <<<"$keys" >"$tmp/deb-run"
 check "a piped run of the unpacked program is byte for byte the build's" cmp -s "$tmp/expected-run" "$tmp/deb-run"
 
@@ -63,8 +64,26 @@ check "the tarball holds the program, its manual page and the copyright" \
 check "the tarball's program needs no libstdc++ or libgcc" \
   bash -c '! readelf -d "$0" | grep -E "NEEDED.*(libstdc\+\+|libgcc_s)"' "$from_tgz"
 check "the tarball's program prints its version" test "$("$from_tgz" --version)" = "prostate-consult $version"
+for packaged in "$from_deb" "$from_tgz"; do
+  check "the program in ${packaged#"$tmp/"} is stripped" bash -c '! readelf -S "$0" | grep -q "\.symtab"' "$packaged"
+done
 LANG=C "$from_tgz" <<<"$keys" >"$tmp/tgz-run"
 check "a piped run of the tarball's program is byte for byte the build's" cmp -s "$tmp/expected-run" "$tmp/tgz-run"
+
+# The README's lines for the tarball, after the one that builds it, followed
+# to the letter from the top of the source tree with a home folder of their
+# own: they unpack it there and start its program (which draws the main menu
+# and ends at the end of its input).
+root=$(cd "$(dirname "$0")/.." && pwd)
+readme_lines=$(awk '/^A tarball of the portable build/ { on = 1 }
+                    on && /^    / { sub(/^    /, ""); print }
+                    on && /^The portable build also/ { exit }' "$root/README.md" | grep -v '^cmake ')
+mkdir "$tmp/home"
+check "the README's tarball lines unpack it outside the source tree and start its program" \
+  bash -c 'cd "$0" && HOME="$1" bash -e -c "$2" </dev/null >"$1/run" && cmp -s "$1/run" "$3" &&
+           [ -x "$1/prostate-consult-$4-linux-$(uname -m)/bin/prostate-consult" ] &&
+           [ ! -e "$0/prostate-consult-$4-linux-$(uname -m)" ]' \
+  "$root" "$tmp/home" "$readme_lines" "$tmp/menu-run" "$version"
 
 echo "package checks: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

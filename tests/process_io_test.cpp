@@ -11,9 +11,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 
+#include "dialogue/screens.hpp"
+#include "support/count.hpp"
 #include "support/golden.hpp"
+#include "support/memory_io.hpp"
 #include "support/program.hpp"
 #include "support/sjis.hpp"
 
@@ -42,7 +46,7 @@ std::vector<std::string> shim_env(std::vector<std::string> extra) {
   return env;
 }
 
-// A scratch file the shim appends one byte to per sleep.
+// A scratch file the shim appends a line to per sleep, with the time asked for.
 class SleepLog {
  public:
   SleepLog() {
@@ -53,14 +57,21 @@ class SleepLog {
   }
   ~SleepLog() { unlink(path_.c_str()); }
   std::string env() const { return "PC_SHIM_SLEEP_LOG=" + path_; }
-  std::size_t sleeps() const {
-    const int fd = open(path_.c_str(), O_RDONLY);
-    const std::size_t n = fd < 0 ? 0 : testing_support::read_to_end(fd).size();
-    if (fd >= 0) close(fd);
-    return n;
+  std::size_t sleeps() const { return testing_support::count(contents(), "\n"); }
+  long long total_nanoseconds() const {
+    long long total = 0;
+    std::istringstream lines(contents());
+    for (long long ns = 0; lines >> ns;) total += ns;
+    return total;
   }
 
  private:
+  std::string contents() const {
+    const int fd = open(path_.c_str(), O_RDONLY);
+    const std::string s = fd < 0 ? "" : testing_support::read_to_end(fd);
+    if (fd >= 0) close(fd);
+    return s;
+  }
   std::string path_;
 };
 
@@ -74,8 +85,9 @@ TEST(TypingPauseTest, APipedRunNeverSleeps) {
   EXPECT_EQ(log.sleeps(), 0u) << "the typing pause slept into a pipe";
 }
 
-TEST(TypingPauseTest, ATerminalRunSleepsWhileTyping) {
-  // The other side of the test above: the shim sees the pauses where they belong.
+TEST(TypingPauseTest, ATerminalRunSleepsTenMillisecondsPerThousandTicks) {
+  // The other side of the test above: the shim sees the pauses where they
+  // belong, and they last as long as a user is meant to wait for each pair.
   SleepLog log;
   std::vector<std::string> env = shim_env({log.env()});
   env.push_back("TERM=xterm");
@@ -84,7 +96,16 @@ TEST(TypingPauseTest, ATerminalRunSleepsWhileTyping) {
   p.send("4");
   const auto end = p.wait_exit();
   EXPECT_EQ(describe(end), "exit status 0");
-  EXPECT_GT(log.sleeps(), 0u) << "no pause on a terminal: is the shim still in the way of the sleep?";
+  ASSERT_GT(log.sleeps(), 0u) << "no pause on a terminal: is the shim still in the way of the sleep?";
+  // The ticks the farewell's typing asks for, counted in memory.
+  terminal::MemoryConsole farewell("4");
+  terminal::run_until_halt(farewell.console, dialogue::run_dialogue);
+  const long long asked = farewell.pause.total_ticks() * 10'000;  // 10 ms per 1000 ticks
+  ASSERT_GT(asked, 0);
+  // Each pause asks for what is left of its time, a little less than all.
+  EXPECT_LE(log.total_nanoseconds(), asked);
+  EXPECT_GE(log.total_nanoseconds(), asked / 10 * 9)
+      << log.sleeps() << " sleeps for " << farewell.pause.pauses() << " pauses";
 }
 
 TEST(ShortWritesTest, EveryByteArrivesInOrderWhenWritesAreCutShort) {
@@ -136,6 +157,28 @@ TEST(WriteErrorTest, AFailedWriteEndsWithStatusOneAndSaysWhyUnlessThePipeClosed)
       EXPECT_THAT(said, HasSubstr(c.message));
     }
   }
+}
+
+TEST(NonBlockingOutputTest, APipeReadLateStillGetsTheWholeStream) {
+  // A non-blocking pipe of one page, read only after a while: the writes meet
+  // a full pipe (EAGAIN) many times and must wait for room, not give up.
+  const auto golden = read_golden("consultation_mixed_knowledge");
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  ASSERT_GT(fcntl(out[1], F_SETPIPE_SZ, 4096), 0);
+  ASSERT_GT(golden.stream.size(), 2u * 4096);
+  fcntl(out[1], F_SETFL, fcntl(out[1], F_GETFL) | O_NONBLOCK);
+  const int in = testing_support::memory_file(golden.keys), err = testing_support::memory_file("");
+  const pid_t pid = testing_support::start_program({in, out[1], err});
+  close(out[1]);
+  usleep(300'000);
+  const std::string stream = testing_support::read_to_end(out[0]);
+  close(out[0]);
+  EXPECT_EQ(describe(testing_support::wait_program(pid)), "exit status 0");
+  EXPECT_EQ(testing_support::contents_of(err), "");
+  EXPECT_TRUE(testing_support::same_stream(golden.stream, stream));
+  close(in);
+  close(err);
 }
 
 TEST(NonBlockingInputTest, NoKeyYetIsAWaitNotTheEnd) {

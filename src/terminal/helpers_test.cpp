@@ -29,9 +29,8 @@ TEST(TypeAtTest, WritesPairsWithAPauseAfterEachAndDropsAnOddLastByte) {
     Fixture f;
     type_at(f.console, 32, {8, 1}, c.text);
     EXPECT_EQ(f.out.bytes(), c.bytes) << c.text;
-    if (f.pause.pauses() > 0) {
-      EXPECT_EQ(f.pause.last_count(), TYPEWRITER_PAUSE_STEPS);
-    }
+    // The pace a user sees: 1000 ticks after each pair (10 ms on a terminal).
+    EXPECT_EQ(f.pause.total_ticks(), 1000LL * static_cast<long long>(c.text.size() / 2)) << c.text;
   }
 }
 

@@ -5,26 +5,19 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/console.hpp"
+#include "terminal/sgr_filter.hpp"
 
 namespace terminal {
 
-// Rewrites each SGR sequence (ESC [ params m) without the colour numbers 30 to
-// 37 and 40 to 47. An SGR made only of colours is left out whole: written as
-// ESC [ m it would reset the underline and blink instead. Everything else,
-// other control sequences included, passes unchanged. A sequence split across
-// writes waits for its end; the rest of each write goes on at once.
-class NoColorOutput : public Output {
+// Rewrites each SGR sequence without the colour numbers 30 to 37 and 40 to
+// 47. An SGR made only of colours is left out whole: written as ESC [ m it
+// would reset the underline and blink instead.
+class NoColorOutput : public SgrFilter {
  public:
-  explicit NoColorOutput(Output& next) : next_(next) {}
-  void write(std::string_view bytes) override;
+  explicit NoColorOutput(Output& next) : SgrFilter(next) {}
 
  private:
-  void finish_sequence();
-
-  Output& next_;
-  std::string sequence_;  // from its ESC, while it is unfinished
-  std::string buffer_;
+  void rewrite(std::string_view params, std::string& out) const override;
 };
 
 }  // namespace terminal

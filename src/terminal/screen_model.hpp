@@ -98,7 +98,6 @@ class ScreenModel {
   bool private_marker_ = false;
   std::array<int, 8> params_{};
   std::size_t param_count_ = 0;
-  bool param_started_ = false;
 };
 
 // An Output that keeps a ScreenModel of everything written through it and

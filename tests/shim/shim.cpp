@@ -1,6 +1,7 @@
 // Preloaded into the program (LD_PRELOAD) to show what it asks of the kernel:
-//   PC_SHIM_SLEEP_LOG=FILE  every sleep appends one byte to FILE and returns
-//                           at once, so a test can count them without waiting;
+//   PC_SHIM_SLEEP_LOG=FILE  every sleep appends a line to FILE with the time
+//                           asked for, in nanoseconds, and returns at once, so
+//                           a test can count and add them without waiting;
 //   PC_SHIM_SHORT_WRITES=1  writes to standard output take a few bytes at a
 //                           time and now and then are interrupted, as a slow
 //                           reader or a signal would have them.
@@ -17,14 +18,25 @@
 
 namespace {
 
-void log_sleep() {
+void log_sleep(long long nanoseconds) {
   const char* path = std::getenv("PC_SHIM_SLEEP_LOG");
   if (path == nullptr) return;
   const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return;
+  char line[24];
+  char* p = line + sizeof line;
+  *--p = '\n';
+  do {
+    *--p = static_cast<char>('0' + nanoseconds % 10);
+    nanoseconds /= 10;
+  } while (nanoseconds > 0 && p > line);
   // Straight to the kernel, past the write below.
-  [[maybe_unused]] const long n = syscall(SYS_write, fd, "s", 1);
+  [[maybe_unused]] const long n = syscall(SYS_write, fd, p, static_cast<size_t>(line + sizeof line - p));
   close(fd);
+}
+
+long long nanoseconds_of(const timespec* t) {
+  return t == nullptr ? 0 : static_cast<long long>(t->tv_sec) * 1'000'000'000LL + t->tv_nsec;
 }
 
 using WriteFn = ssize_t (*)(int, const void*, size_t);
@@ -34,23 +46,24 @@ using PpollFn = int (*)(pollfd*, nfds_t, const timespec*, const sigset_t*);
 
 extern "C" {
 
-int nanosleep(const timespec*, timespec*) {
-  log_sleep();
+int nanosleep(const timespec* t, timespec*) {
+  log_sleep(nanoseconds_of(t));
   return 0;
 }
 
-int clock_nanosleep(clockid_t, int, const timespec*, timespec*) {
-  log_sleep();
+// An absolute time counts as a sleep of unknown length, logged as 0.
+int clock_nanosleep(clockid_t, int flags, const timespec* t, timespec*) {
+  log_sleep(flags == TIMER_ABSTIME ? 0 : nanoseconds_of(t));
   return 0;
 }
 
-int usleep(useconds_t) {
-  log_sleep();
+int usleep(useconds_t us) {
+  log_sleep(static_cast<long long>(us) * 1000);
   return 0;
 }
 
-unsigned sleep(unsigned) {
-  log_sleep();
+unsigned sleep(unsigned s) {
+  log_sleep(static_cast<long long>(s) * 1'000'000'000LL);
   return 0;
 }
 
@@ -59,7 +72,7 @@ unsigned sleep(unsigned) {
 int ppoll(pollfd* fds, nfds_t nfds, const timespec* timeout, const sigset_t* mask) {
   static const PpollFn real = reinterpret_cast<PpollFn>(dlsym(RTLD_NEXT, "ppoll"));
   if (nfds == 0 && timeout != nullptr) {
-    log_sleep();
+    log_sleep(nanoseconds_of(timeout));
     return 0;
   }
   return real(fds, nfds, timeout, mask);

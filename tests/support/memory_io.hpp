@@ -50,16 +50,19 @@ class CountingPause : public Pause {
   void pause_ticks(int count) override {
     ++pauses_;
     last_count_ = count;
+    total_ticks_ += count;
     if (mark_into_ != nullptr) mark_into_->write(mark_);
   }
   int pauses() const { return pauses_; }
   int last_count() const { return last_count_; }
+  long long total_ticks() const { return total_ticks_; }
 
  private:
   MemoryOutput* mark_into_ = nullptr;
   std::string mark_;
   int pauses_ = 0;
   int last_count_ = 0;
+  long long total_ticks_ = 0;
 };
 
 // A console over memory: a key script in, bytes out, each pause marked "|"

@@ -161,14 +161,24 @@ PipedRun run_piped(std::string_view keys, const std::vector<std::string>& env,
 }
 
 PtyProgram::PtyProgram(const std::vector<std::string>& env, bool controlling_terminal,
-                       const std::vector<std::string>& args, int rows, int columns) {
+                       const std::vector<std::string>& args, int rows, int columns, const Inherited& inherited) {
   open_terminal(master_, slave_, rows, columns);
+  if (inherited.settings) {
+    termios t{};
+    tcgetattr(slave_, &t);
+    inherited.settings(t);
+    tcsetattr(slave_, TCSANOW, &t);
+  }
   tcgetattr(slave_, &before_);
   pid_ = fork();
   if (pid_ == 0) {
     setsid();
     if (controlling_terminal) ioctl(slave_, TIOCSCTTY, 0);
     use_terminal(master_, slave_);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int sig : inherited.blocked) sigaddset(&blocked, sig);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
     exec_program(env, args);
   }
   reader_ = TerminalReader(master_);
@@ -384,6 +394,82 @@ std::string run_as_job(const std::function<void(JobShell&)>& script, const std::
   close(slave);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failures += "the job's shell itself failed\n";
   return failures;
+}
+
+BashSession::BashSession(const std::vector<std::string>& env) {
+  open_terminal(master_, slave_);
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    setsid();
+    ioctl(slave_, TIOCSCTTY, 0);
+    use_terminal(master_, slave_);
+    std::vector<std::string> e = env;
+    e.insert(e.end(), {"PS1=$ ", "HISTFILE=", "PATH=/usr/bin:/bin"});
+    std::vector<std::string> argv = {"bash", "--norc", "--noprofile", "-i"};
+    std::vector<char*> a = c_strings(argv);
+    std::vector<char*> c = c_strings(e);
+    execve("/bin/bash", a.data(), c.data());
+    _exit(127);
+  }
+  reader_ = TerminalReader(master_);
+  // The prompt, then no bracketed paste: the shell's own lines stay plain text.
+  if (!shown("$ ", 1) || !command("bind 'set enable-bracketed-paste off'"))
+    throw std::runtime_error("bash gave no prompt: " + reader_.out());
+}
+
+BashSession::~BashSession() {
+  if (!reaped_ && pid_ > 0) {
+    kill(-pid_, SIGKILL);
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  close(master_);
+  close(slave_);
+}
+
+std::string BashSession::program() { return PC_PROGRAM; }
+
+void BashSession::type(std::string_view keys) {
+  if (!write_all(master_, keys)) throw std::runtime_error("cannot type on the terminal");
+}
+
+bool BashSession::command(std::string_view line, std::chrono::milliseconds timeout) {
+  const std::size_t prompts = times_shown("$ ");
+  type(std::string(line) + "\r");
+  return shown("$ ", prompts + 1, timeout);
+}
+
+bool BashSession::shown(std::string_view needle, std::size_t n, std::chrono::milliseconds timeout) {
+  return reader_.until([needle, n](const std::string& o) { return count(o, needle) >= n; }, timeout);
+}
+
+std::size_t BashSession::times_shown(std::string_view needle) const { return count(reader_.out(), needle); }
+
+void BashSession::wait_quiet(std::chrono::milliseconds quiet) { reader_.until_quiet(quiet); }
+
+bool BashSession::wait_single_key_mode(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    termios t{};
+    if (tcgetattr(slave_, &t) == 0 && (t.c_lflag & (ICANON | ECHO)) == 0) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    reader_.read_for(std::chrono::milliseconds(5));
+  }
+}
+
+bool BashSession::exit() {
+  type("exit\r");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    reader_.read_for(std::chrono::milliseconds(10));
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      reaped_ = true;
+      return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+  }
 }
 
 }  // namespace testing_support

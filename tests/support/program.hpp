@@ -57,6 +57,14 @@ struct PipedRun {
 PipedRun run_piped(std::string_view keys, const std::vector<std::string>& env = {"LANG=C"},
                    const std::vector<std::string>& args = {});
 
+// How a terminal and a process may be left by whoever starts the program.
+struct Inherited {
+  // Changes the terminal's settings before the program starts.
+  std::function<void(termios&)> settings = nullptr;
+  // Signals blocked in the mask the program starts with.
+  std::vector<int> blocked = {};
+};
+
 // The program on the slave side of a fresh pseudo-terminal, as session leader
 // with the terminal as its controlling terminal (or, when asked, with none:
 // then a hang-up is only the end of its input, not a SIGHUP).
@@ -64,7 +72,7 @@ class PtyProgram {
  public:
   explicit PtyProgram(const std::vector<std::string>& env = {"LANG=C", "TERM=xterm"},
                       bool controlling_terminal = true, const std::vector<std::string>& args = {},
-                      int rows = 25, int columns = 80);
+                      int rows = 25, int columns = 80, const Inherited& inherited = {});
   ~PtyProgram();
   PtyProgram(const PtyProgram&) = delete;
   PtyProgram& operator=(const PtyProgram&) = delete;
@@ -174,5 +182,38 @@ class JobShell {
 std::string run_as_job(const std::function<void(JobShell&)>& script,
                        const std::vector<std::string>& env = {"LANG=C", "TERM=xterm"}, int rows = 25,
                        int columns = 80);
+
+// An interactive bash (no start-up files, job control on, prompt "$ ") on a
+// fresh pseudo-terminal of 80 by 25, its own controlling terminal, typed at
+// as a user would.
+class BashSession {
+ public:
+  explicit BashSession(const std::vector<std::string>& env = {"LANG=C.UTF-8", "TERM=xterm"});
+  ~BashSession();
+  BashSession(const BashSession&) = delete;
+  BashSession& operator=(const BashSession&) = delete;
+
+  void type(std::string_view keys);
+  // A command line typed with its Return; true once the next prompt shows.
+  bool command(std::string_view line, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  // The path of the program under test, to type as a command.
+  static std::string program();
+  // Reads output until needle has appeared n times in all; false on timeout.
+  bool shown(std::string_view needle, std::size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  std::size_t times_shown(std::string_view needle) const;
+  void wait_quiet(std::chrono::milliseconds quiet = std::chrono::milliseconds(150));
+  // Every byte the terminal was sent so far; its size marks a moment.
+  const std::string& output() const { return reader_.out(); }
+  bool wait_single_key_mode(std::chrono::milliseconds timeout = std::chrono::seconds(2));
+  // Types exit; true when the shell then ended with status 0.
+  bool exit();
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  TerminalReader reader_;
+};
 
 }  // namespace testing_support

@@ -7,6 +7,7 @@
 
 #include "dialogue/screens.hpp"
 #include "support/memory_io.hpp"
+#include "terminal/own_colours.hpp"
 #include "terminal/sjis_utf8.hpp"
 
 namespace testing_support {
@@ -258,19 +259,21 @@ void expect_shows(const VtermScreen& s, std::initializer_list<TextAt> table) {
   return ::testing::AssertionSuccess();
 }
 
-MemoryRun run_in_memory(std::string_view keys) {
+MemoryRun run_in_memory(std::string_view keys, Colours colours) {
   terminal::MemoryOutput memory;
   terminal::Utf8Output utf8(memory);
+  terminal::OwnColoursOutput own(utf8);
+  terminal::Output& out = colours == Colours::own ? static_cast<terminal::Output&>(own) : utf8;
   terminal::ScriptInput input(keys);
   terminal::NoPause no_pause;
-  terminal::Console console(utf8, input, no_pause, terminal::ConsoleOptions{.home_after_clear = true});
+  terminal::Console console(out, input, no_pause, terminal::ConsoleOptions{.home_after_clear = true});
   MemoryRun run;
   run.status = terminal::run_until_halt(console, dialogue::run_dialogue);
   run.utf8 = memory.bytes();
   return run;
 }
 
-void show_run(VtermScreen& s, std::string_view keys) { s.feed(run_in_memory(keys).utf8); }
+void show_run(VtermScreen& s, std::string_view keys, Colours colours) { s.feed(run_in_memory(keys, colours).utf8); }
 
 void show_run_before_last_clear(VtermScreen& s, std::string_view keys) {
   const std::string out = run_in_memory(keys).utf8;

@@ -119,16 +119,20 @@ struct StarFrame {
 };
 ::testing::AssertionResult shows_frame(const VtermScreen& s, const StarFrame& f);
 
+// The colours of a run: as the screens send them (into a pipe, on the page),
+// or in the program's own, as the console program draws on a terminal.
+enum class Colours { as_sent, own };
+
 // The program's whole run in memory, through the real terminal layer and
 // screen loop, converted to UTF-8 as for a UTF-8 terminal.
 struct MemoryRun {
   std::string utf8;
   int status = -1;
 };
-MemoryRun run_in_memory(std::string_view keys);
+MemoryRun run_in_memory(std::string_view keys, Colours colours = Colours::as_sent);
 
 // The screen after keys, drawn from a fresh terminal.
-void show_run(VtermScreen& s, std::string_view keys);
+void show_run(VtermScreen& s, std::string_view keys, Colours colours = Colours::as_sent);
 
 // The screen as it stood just before the last clear of a run: a screen whose
 // key hands control on at once, with that key's echo still in place.

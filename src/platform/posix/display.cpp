@@ -56,6 +56,29 @@ bool may_draw(int fd) {
 
 void on_resize(int) { g_resized = 1; }
 
+// SIGTSTP, SIGCONT and SIGWINCH held from a check of their flags to the wait
+// that follows, so that none comes in between unseen; the wait (ppoll with
+// open()) lets them through.
+class Held {
+ public:
+  Held() {
+    const sigset_t held = signal_set({SIGTSTP, SIGCONT, SIGWINCH});
+    sigprocmask(SIG_BLOCK, &held, &before_);
+  }
+  ~Held() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  // The mask for the wait.
+  sigset_t open() const {
+    sigset_t s = before_;
+    for (int sig : {SIGTSTP, SIGCONT, SIGWINCH}) sigdelset(&s, sig);
+    return s;
+  }
+
+ private:
+  sigset_t before_{};
+};
+
 timespec now() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
@@ -74,7 +97,8 @@ std::optional<WindowSize> window_size(int fd) {
 
 std::string ending_bytes(int rows) {
   std::string s = "\x1b[0m\x1b[?25h\x1b[" + std::to_string(rows) + ";1H";
-  if (rows == kRowsNeeded) s += "\r\n";
+  // The row handed to the shell, in the terminal's own colours.
+  s += rows == kRowsNeeded ? "\r\n" : "\x1b[K";
   return s;
 }
 
@@ -100,29 +124,17 @@ void write_ending_from_handler() {
 void note_resumed() { g_resumed = 1; }
 
 TerminalDisplay::TerminalDisplay(terminal::Output& out, int in_fd, int out_fd)
-    : out_(out), in_fd_(in_fd), out_fd_(out_fd), tap_(out, [this] { catch_up(true); }) {
-  // Blocked from here on except inside the waits, so a flag is never missed
-  // between its check and the wait.
-  sigset_t block;
-  sigemptyset(&block);
-  sigaddset(&block, SIGWINCH);
-  sigaddset(&block, SIGCONT);
-  sigprocmask(SIG_BLOCK, &block, &before_);
-  waiting_ = before_;
-  sigdelset(&waiting_, SIGWINCH);
-  sigdelset(&waiting_, SIGCONT);
-  sigemptyset(&stop_);
-  sigaddset(&stop_, SIGTSTP);
-
+    : in_fd_(in_fd), out_fd_(out_fd), tap_(out, [this] { catch_up(true); }) {
   struct sigaction sa {};
   sa.sa_handler = on_resize;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGWINCH, &sa, nullptr);
+  // Whatever mask the program was started with.
+  const sigset_t winch = signal_set({SIGWINCH});
+  sigprocmask(SIG_UNBLOCK, &winch, nullptr);
   measure();
 }
 
-// The signal mask stays as it is: the process is ending, and a SIGCONT let
-// through now would take single-key mode again after it was given back.
 TerminalDisplay::~TerminalDisplay() {
   g_ending.length = 0;
   signal(SIGWINCH, SIG_DFL);
@@ -143,22 +155,24 @@ std::optional<WindowSize> TerminalDisplay::measure() {
 
 bool TerminalDisplay::in_foreground() const { return may_draw(out_fd_); }
 
-// A SIGCONT in the background changes nothing on screen: the fg that follows
-// sends another.
+// Outside the foreground nothing is drawn; the flags wait for the job to
+// come back (the terminal stops it at its next write or read).
 bool TerminalDisplay::take_flags() {
-  const bool any = g_resized != 0 || g_resumed != 0;
+  if ((g_resized == 0 && g_resumed == 0) || !in_foreground()) return false;
   g_resized = 0;
   g_resumed = 0;
-  return any && in_foreground();
+  return true;
 }
 
-void TerminalDisplay::attend() {
+void TerminalDisplay::attend(TerminalUse use) {
+  reclaim_terminal(use);
   if (take_flags()) tap_.catch_up_when_safe();
 }
 
 void TerminalDisplay::catch_up(bool repaint_when_it_fits) {
   bool noticed = false;
   for (;;) {
+    reclaim_terminal(TerminalUse::draw);
     const auto size = measure();
     if (!size || (size->rows >= kRowsNeeded && size->columns >= kColumnsNeeded)) {
       if (noticed || repaint_when_it_fits) tap_.repaint();
@@ -171,31 +185,34 @@ void TerminalDisplay::catch_up(bool repaint_when_it_fits) {
     tap_.past_tap().write(notice);
     noticed = true;
     // No key is read here: keys typed meanwhile wait for the screen.
+    const Held held;
+    const sigset_t open = held.open();
     do {
-      ppoll(nullptr, 0, nullptr, &waiting_);
+      ppoll(nullptr, 0, nullptr, &open);
     } while (!take_flags());
   }
 }
 
-int TerminalDisplay::wait(pollfd* fds, nfds_t count, const timespec* timeout) {
-  // The stop handler notes the resume itself, outside any wait; holding
-  // SIGTSTP from the check to the wait (ppoll lets it through) means such a
-  // note is always seen here, before or right after the wait.
-  sigset_t held;
-  sigprocmask(SIG_BLOCK, &stop_, &held);
-  attend();
-  const int result = ppoll(fds, count, timeout, &waiting_);
+int TerminalDisplay::wait(pollfd* fds, nfds_t count, const timespec* timeout, TerminalUse use) {
+  const Held held;
+  attend(use);
+  const sigset_t open = held.open();
+  const int result = ppoll(fds, count, timeout, &open);
   const int error = errno;
-  if (result < 0 && error == EINTR) attend();
-  sigprocmask(SIG_SETMASK, &held, nullptr);
+  if (result < 0 && error == EINTR) attend(use);
   errno = error;
   return result;
+}
+
+void TerminalDisplay::Drawing::write(std::string_view bytes) {
+  d_.attend(TerminalUse::draw);
+  d_.tap_.write(bytes);
 }
 
 std::optional<unsigned char> TerminalDisplay::Keys::read_byte() {
   for (;;) {
     pollfd pfd{d_.in_fd_, POLLIN, 0};
-    if (d_.wait(&pfd, 1, nullptr) < 0) {
+    if (d_.wait(&pfd, 1, nullptr, TerminalUse::read) < 0) {
       if (errno != EINTR) return std::nullopt;
       continue;
     }
@@ -214,7 +231,7 @@ void TerminalDisplay::Typing::pause_ticks(int count) {
     const long long left = until - nanoseconds(now());
     if (left <= 0) return;
     const timespec wait{static_cast<time_t>(left / 1'000'000'000LL), static_cast<long>(left % 1'000'000'000LL)};
-    if (d_.wait(nullptr, 0, &wait) >= 0 || errno != EINTR) return;
+    if (d_.wait(nullptr, 0, &wait, TerminalUse::draw) >= 0 || errno != EINTR) return;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/posix/single_key.hpp"
 #include "terminal/console.hpp"
 #include "terminal/screen_model.hpp"
 
@@ -23,9 +24,10 @@ struct WindowSize {
 // The terminal's window, or nothing when its size cannot be read.
 std::optional<WindowSize> window_size(int fd);
 
-// Attributes reset, cursor shown and at column 1 of the window's last row. On
-// a window of 24 rows the drawing reaches that row, so a new line there
-// scrolls it up by one and leaves the last row to the shell.
+// Attributes reset, cursor shown and at column 1 of the window's last row,
+// which is erased in the terminal's own colours for the shell. On a window of
+// 24 rows the drawing reaches that row, so a new line there scrolls it up by
+// one instead and brings in a fresh last row.
 std::string ending_bytes(int rows);
 
 // For the signal handlers; both async-signal-safe.
@@ -36,9 +38,10 @@ void write_ending_from_handler();
 void note_resumed();
 
 // Standard output as a terminal display. The console draws through a model of
-// the screen; keys and the typewriter pause wait in ppoll, the only places
-// where SIGWINCH and SIGCONT get through, so their flags are acted on from the
-// main flow: a repaint, or the notice while the window is too small.
+// the screen. The flags of SIGWINCH and SIGCONT are acted on from the main
+// flow, before each write and in the waits (keys and the typewriter pause, in
+// ppoll): a repaint, or the notice while the window is too small; and after a
+// resume the terminal is taken back first (reclaim_terminal).
 class TerminalDisplay {
  public:
   // out: where the drawing goes after the model (converted as needed).
@@ -47,7 +50,7 @@ class TerminalDisplay {
   TerminalDisplay(const TerminalDisplay&) = delete;
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 
-  terminal::Output& output() { return tap_; }
+  terminal::Output& output() { return drawing_; }
   terminal::Input& input() { return keys_; }
   terminal::Pause& pause() { return typing_; }
 
@@ -57,6 +60,14 @@ class TerminalDisplay {
   void end();
 
  private:
+  class Drawing : public terminal::Output {
+   public:
+    explicit Drawing(TerminalDisplay& d) : d_(d) {}
+    void write(std::string_view bytes) override;
+
+   private:
+    TerminalDisplay& d_;
+  };
   class Keys : public terminal::Input {
    public:
     explicit Keys(TerminalDisplay& d) : d_(d) {}
@@ -77,9 +88,9 @@ class TerminalDisplay {
   };
 
   // Acts on what the signals asked for, if anything.
-  void attend();
-  // ppoll with SIGWINCH and SIGCONT let through, attending before and after.
-  int wait(pollfd* fds, nfds_t count, const timespec* timeout);
+  void attend(TerminalUse use);
+  // ppoll, attending before and after.
+  int wait(pollfd* fds, nfds_t count, const timespec* timeout, TerminalUse use);
   // At a safe point of the stream: the repaint, or the notice until the
   // window is large enough and then the repaint.
   void catch_up(bool repaint_when_it_fits);
@@ -87,13 +98,10 @@ class TerminalDisplay {
   bool take_flags();
   std::optional<WindowSize> measure();
 
-  terminal::Output& out_;
   int in_fd_;
   int out_fd_;
-  sigset_t before_{};
-  sigset_t waiting_{};
-  sigset_t stop_{};
   terminal::ScreenTap tap_;
+  Drawing drawing_{*this};
   Keys keys_{*this};
   Typing typing_{*this};
 };

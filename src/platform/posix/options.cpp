@@ -50,17 +50,26 @@ Long long_option(std::string_view name) {
   return Long::none;
 }
 
+// The encodings by the names people give them, in any case.
 bool parse_encoding(std::string_view value, Encoding& encoding) {
-  if (value == "auto") {
-    encoding = Encoding::automatic;
-  } else if (value == "sjis") {
-    encoding = Encoding::sjis;
-  } else if (value == "utf-8") {
-    encoding = Encoding::utf8;
-  } else {
-    return false;
-  }
-  return true;
+  static constexpr std::array<std::pair<std::string_view, Encoding>, 7> kNames{{
+      {"auto", Encoding::automatic},
+      {"utf-8", Encoding::utf8},
+      {"utf8", Encoding::utf8},
+      {"sjis", Encoding::sjis},
+      {"shift_jis", Encoding::sjis},
+      {"shift-jis", Encoding::sjis},
+      {"cp932", Encoding::sjis},
+  }};
+  std::string lower(value);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (const auto& [name, which] : kNames)
+    if (lower == name) {
+      encoding = which;
+      return true;
+    }
+  return false;
 }
 
 }  // namespace
@@ -132,11 +141,17 @@ std::string help_text() {
          "\n"
          "  -h, --help             show this help and exit\n"
          "  -V, --version          show the version and exit\n"
-         "      --encoding=WHICH   the output's encoding: auto (the default: UTF-8 on a\n"
-         "                         terminal whose locale is UTF-8, else Shift-JIS),\n"
-         "                         sjis, or utf-8 (into a pipe or a file too)\n"
+         "      --encoding=WHICH   the output's encoding, named in any case:\n"
+         "                           auto       the default: UTF-8 on a terminal whose\n"
+         "                                      locale is UTF-8, else Shift-JIS\n"
+         "                           utf-8      UTF-8 everywhere, into a pipe or a file\n"
+         "                                      too (also: utf8)\n"
+         "                           sjis       Shift-JIS everywhere (also: shift_jis,\n"
+         "                                      shift-jis, cp932)\n"
          "\n"
-         "With NO_COLOR set and not empty, a terminal gets no colours.\n"
+         "Ctrl-C (or Ctrl-\\) ends the program at any moment; Ctrl-Z suspends it.\n"
+         "On a terminal the screens are drawn in their own colours, white on black;\n"
+         "with NO_COLOR set and not empty, a terminal gets no colours.\n"
          "Exit status: 0 for every ending, 1 for a write error, 2 for a usage error.\n"
          "The manual: man prostate-consult\n";
 }

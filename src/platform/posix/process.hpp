@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "terminal/console.hpp"
 
@@ -30,14 +31,17 @@ class FdOutput : public terminal::Output {
 };
 
 // One byte per read(2); nothing is read ahead, so type-ahead stays with the
-// kernel until asked for.
+// kernel until asked for. before_each_read, if given, runs before every
+// read, a read interrupted by a signal included.
 class FdInput : public terminal::Input {
  public:
-  explicit FdInput(int fd) : fd_(fd) {}
+  explicit FdInput(int fd, std::function<void()> before_each_read = {})
+      : fd_(fd), before_each_read_(std::move(before_each_read)) {}
   std::optional<unsigned char> read_byte() override;
 
  private:
   int fd_;
+  std::function<void()> before_each_read_;
 };
 
 enum class Encoding {
@@ -56,18 +60,19 @@ struct RunSettings {
 
 // Runs body on standard input and output and returns the exit status.
 //
-// A terminal on standard input is put into single-key mode (no line editing,
-// no echo, Return as 13), set without a flush so type-ahead survives, and is
-// given back as found on every way out: a halt, Ctrl-C or Ctrl-\ (exit 0),
-// SIGTERM or SIGHUP (which then end the process by that signal), a write error
-// (exit 1). Ctrl-Z hands the terminal back while stopped and takes it again on
-// resume. The output is converted from Shift-JIS to UTF-8 as settings.encoding
-// says; the typewriter pause and the cursor homing after a clear belong to a
-// terminal on standard output whatever the encoding. On a terminal every
-// ending also resets the attributes, shows the cursor and leaves it at the
-// start of the last row; a resume or a window change repaints the screen, and
-// a window smaller than 80 by 24 gets a notice until it is large enough
-// (TerminalDisplay).
+// A terminal on standard input is put into single-key mode and given back as
+// found on every way out (SingleKeyTerminal): a halt, Ctrl-C or Ctrl-\ (exit
+// 0), SIGTERM or SIGHUP (which then end the process by that signal), a write
+// error (exit 1). Ctrl-Z hands the terminal back while stopped; in the
+// background the job is stopped at its next write or read until fg, which
+// takes the terminal again. The output is converted from Shift-JIS to UTF-8 as
+// settings.encoding says; the typewriter pause and the cursor homing after a
+// clear belong to a terminal on standard output whatever the encoding, and so
+// do the colours: the program's own white on black, or none with NO_COLOR. On
+// a terminal every ending also resets the attributes, shows the cursor and
+// leaves it at the start of the last row; a resume or a window change
+// repaints the screen, and a window smaller than 80 by 24 gets a notice until
+// it is large enough (TerminalDisplay).
 int run_on_process_terminal(const std::function<void(Console&)>& body, const RunSettings& settings = {});
 
 }  // namespace posix

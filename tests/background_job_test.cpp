@@ -1,0 +1,113 @@
+// Ctrl-Z, bg and fg as a user types them into bash: in the background the
+// program is stopped by the terminal rather than draw or touch its settings,
+// and after fg it takes single-key mode back, draws its screen again and goes
+// on where it was, without losing a key.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/count.hpp"
+#include "support/program.hpp"
+#include "support/sjis.hpp"
+#include "support/vterm_screen.hpp"
+
+namespace {
+
+using testing_support::BashSession;
+using testing_support::Colours;
+using testing_support::first_difference;
+using testing_support::sjis;
+using testing_support::utf8_of;
+using testing_support::VtermScreen;
+
+std::string shown(std::string_view utf8) { return utf8_of(sjis(utf8)); }
+
+// What the terminal shows of the whole session.
+std::string screen_of(const BashSession& bash) {
+  VtermScreen s;
+  s.feed(bash.output());
+  return s.dump();
+}
+
+// Ctrl-Z, then bg and a pause: the shell must then list the job as stopped,
+// and nothing but the shell's own plain lines may have reached the terminal
+// since bg. Returns false (with a failure recorded) otherwise.
+bool stopped_in_the_background(BashSession& bash) {
+  bash.type("\x1a");
+  if (!bash.shown("Stopped", 1)) {
+    ADD_FAILURE() << "Ctrl-Z did not stop the program:\n" << screen_of(bash);
+    return false;
+  }
+  bash.wait_quiet();
+  const std::size_t before_bg = bash.output().size();
+  EXPECT_TRUE(bash.command("bg"));
+  EXPECT_TRUE(bash.command("sleep 0.5"));
+  EXPECT_TRUE(bash.command("jobs"));
+  const std::string since = bash.output().substr(before_bg);
+  const std::string listed = since.substr(since.rfind("jobs\r\n"));
+  EXPECT_NE(listed.find("Stopped"), std::string::npos) << "the shell does not list the job as stopped:\n" << since;
+  for (const char c : since) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == 0x1b || b >= 0x80) {
+      ADD_FAILURE() << "the program drew in the background:\n" << since;
+      break;
+    }
+  }
+  return true;
+}
+
+TEST(BackgroundJobTest, AtTheMainMenuCtrlZBgAndFgGiveTheMenuBackAndTheNextKeyIsAnswered) {
+  BashSession bash;
+  bash.type(BashSession::program() + "\r");
+  ASSERT_TRUE(bash.shown(shown("検索Ｎｏ．を入力して下さい。"), 1)) << screen_of(bash);
+  if (!stopped_in_the_background(bash)) return;
+  // A key typed right behind fg, before the program has the terminal again.
+  const std::size_t resumed = bash.output().size();
+  bash.type("fg\r3");
+  EXPECT_TRUE(bash.wait_single_key_mode()) << "after fg the terminal is not in single-key mode";
+  ASSERT_TRUE(bash.shown(shown("ＭＥＮＵ戻りは z を入力"), 1)) << "the key typed with fg got no answer:\n" << screen_of(bash);
+  bash.wait_quiet();
+  // The repaint first, then the knowledge screen the key asked for, on a
+  // screen that shows nothing else.
+  const std::string after = bash.output().substr(resumed);
+  const std::size_t repaint = after.find("\x1b[?7h\x1b[2J");
+  EXPECT_LT(repaint, after.find(shown("ＭＥＮＵ戻りは z を入力"))) << "no repaint after fg";
+  VtermScreen s, expected;
+  s.feed(bash.output());
+  testing_support::show_run(expected, "3", Colours::own);
+  EXPECT_EQ(first_difference(s, expected), "") << s.dump();
+  bash.type("\x03");
+  EXPECT_TRUE(bash.shown("$ ", bash.times_shown("$ ") + 1)) << "Ctrl-C did not end the program";
+  EXPECT_TRUE(bash.exit());
+}
+
+TEST(BackgroundJobTest, WhileThePrefaceIsTypedCtrlZBgAndFgLetTheTypingGoOnOverTheSameScreen) {
+  BashSession bash;
+  bash.type(BashSession::program() + "\r");
+  ASSERT_TRUE(bash.shown(shown("検索Ｎｏ．を入力して下さい。"), 1)) << screen_of(bash);
+  bash.type("1");
+  ASSERT_TRUE(bash.shown(shown("科の先生"), 1)) << screen_of(bash);  // early in the preface
+  if (!stopped_in_the_background(bash)) return;
+  const std::size_t resumed = bash.output().size();
+  bash.type("fg\r");
+  EXPECT_TRUE(bash.wait_single_key_mode()) << "after fg the terminal is not in single-key mode";
+  const std::string return_line = shown("ﾘﾀｰﾝ･ｷｰ･ｲﾝ menu 戻り");
+  ASSERT_TRUE(bash.shown(return_line, 1)) << "after fg the preface was never finished:\n" << screen_of(bash);
+  // Drawn again once, and typed on from where it was rather than anew; the
+  // finished preface is the one of a run without a stop, shell lines gone.
+  const std::string after = bash.output().substr(resumed);
+  EXPECT_EQ(testing_support::count(after, "\x1b[2J"), 1u) << "not one repaint, then the rest of the preface";
+  VtermScreen s, expected;
+  s.feed(bash.output());
+  testing_support::show_run(expected, "1", Colours::own);
+  EXPECT_EQ(first_difference(s, expected), "") << s.dump();
+  // Return after the preface still gives the main menu.
+  const std::size_t menus = bash.times_shown(shown("検索Ｎｏ．を入力して下さい。"));
+  bash.type("\r");
+  EXPECT_TRUE(bash.shown(shown("検索Ｎｏ．を入力して下さい。"), menus + 1));
+  bash.type("\x03");
+  EXPECT_TRUE(bash.shown("$ ", bash.times_shown("$ ") + 1)) << "Ctrl-C did not end the program";
+  EXPECT_TRUE(bash.exit());
+}
+
+}  // namespace
