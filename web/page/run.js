@@ -10,8 +10,8 @@
 'use strict';
 
 (() => {
-  const COLUMNS = 80;
-  const ROWS = 25;
+  const COLUMNS = PC.GRID.cols;
+  const ROWS = PC.GRID.rows;
   const FONT = '"Noto Sans Mono CJK JP", "Source Han Code JP", "BIZ UDGothic", "MS Gothic", ' +
     '"Osaka-Mono", monospace';
 
@@ -22,6 +22,13 @@
   const BACKGROUND = '#000000';
   const pauseOn = new URLSearchParams(location.search).get('pause') !== '0';
   const body = document.body;
+  const container = document.getElementById('terminal');
+  // The terminal's room is kept from the first frame (fit.js); the terminal
+  // itself opens once its font is there (or plainly late), so it draws once.
+  const fontReady = Promise.race([
+    document.fonts.load(`16px ${FONT}`),
+    new Promise((resolve) => setTimeout(resolve, 3000)),
+  ]).catch(() => {});
   const term = new Terminal({
     cols: COLUMNS,
     rows: ROWS,
@@ -39,10 +46,12 @@
       ['black', 'red', 'green', 'yellow', 'blue', 'magenta', 'cyan', 'white'].map((n, i) => [n, PALETTE[i]])) },
   });
   window.term = term;
-  const container = document.getElementById('terminal');
-  term.open(container);
-  PC.fit(term, container);
-  PC.blink(term, PALETTE, BACKGROUND);
+  const opened = fontReady.then(() => {
+    term.options.fontSize = PC.fitPage(FONT);
+    term.open(container);
+    PC.blink(term, PALETTE, BACKGROUND);
+    window.addEventListener('resize', () => { term.options.fontSize = PC.fitPage(FONT); });
+  });
 
   // Keys wait here in the order typed until the program asks for one.
   let queue = [];
@@ -80,8 +89,9 @@
   const restart = document.getElementById('restart');
   restart.addEventListener('click', () => start());
 
-  // After the terminal has taken in everything written so far.
-  function afterOutput(then) { term.write('', then); }
+  // After the terminal is on the page and has taken in everything written
+  // so far.
+  function afterOutput(then) { opened.then(() => term.write('', then)); }
 
   function start() {
     queue = [];
@@ -92,7 +102,7 @@
     delete body.dataset.exitStatus;
     term.reset();
     setState('running');
-    term.focus();
+    opened.then(() => term.focus());
     createConsultModule({
       wasmBinary,
       pcWrite: (bytes) => term.write(bytes),
