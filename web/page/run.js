@@ -1,8 +1,8 @@
 // The page around the program: an 80x25 xterm.js terminal, the key pad, the
 // restart button, and the hooks the WebAssembly module calls
 // (src/platform/web/page.cpp). Each concern of the page has a file of its own
-// (fit.js, blink.js, keypad.js, bell.js), loaded before this one; this file
-// makes the terminal and runs the program on it.
+// (fit.js, blink.js, keypad.js, bell.js, motion.js), loaded before this one;
+// this file makes the terminal and runs the program on it.
 //
 // For tests and automation: window.term is the Terminal;
 // document.body.dataset.state is "running", "waiting" (for a key) or "ended",
@@ -53,6 +53,7 @@
     PC.bell(term, container);
     window.addEventListener('resize', () => { term.options.fontSize = PC.fitPage(FONT); });
   });
+  PC.motion(document.getElementById('blink-stop'));
 
   // Keys wait here in the order typed until the program asks for one.
   let queue = [];
