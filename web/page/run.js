@@ -1,8 +1,8 @@
 // The page around the program: an 80x25 xterm.js terminal, the key pad, the
 // restart button, and the hooks the WebAssembly module calls
 // (src/platform/web/page.cpp). Each concern of the page has a file of its own
-// (fit.js, blink.js, keypad.js, bell.js, motion.js), loaded before this one;
-// this file makes the terminal and runs the program on it.
+// (fit.js, blink.js, keypad.js, bell.js, motion.js, focus.js), loaded before
+// this one; this file makes the terminal and runs the program on it.
 //
 // For tests and automation: window.term is the Terminal;
 // document.body.dataset.state is "running", "waiting" (for a key) or "ended",
@@ -53,6 +53,7 @@
     PC.bell(term, container);
     window.addEventListener('resize', () => { term.options.fontSize = PC.fitPage(FONT); });
   });
+  const focusBack = PC.focus(term);
   PC.motion(document.getElementById('blink-stop'));
 
   // Keys wait here in the order typed until the program asks for one.
@@ -62,7 +63,7 @@
 
   function setState(state) { body.dataset.state = state; }
 
-  const keypad = PC.keypad(document.getElementById('keypad'), (byte) => pushKey(byte), () => term.focus());
+  const keypad = PC.keypad(document.getElementById('keypad'), (byte) => pushKey(byte), focusBack);
 
   function pushKey(byte) {
     if (ended) return;
@@ -89,13 +90,13 @@
 
   const endedBar = document.getElementById('ended-bar');
   const restart = document.getElementById('restart');
-  restart.addEventListener('click', () => start());
+  restart.addEventListener('click', (e) => start(e));
 
   // After the terminal is on the page and has taken in everything written
   // so far.
   function afterOutput(then) { opened.then(() => term.write('', then)); }
 
-  function start() {
+  function start(event) {
     queue = [];
     waiter = null;
     ended = false;
@@ -104,7 +105,7 @@
     delete body.dataset.exitStatus;
     term.reset();
     setState('running');
-    opened.then(() => term.focus());
+    opened.then(() => focusBack(event));
     createConsultModule({
       wasmBinary,
       pcWrite: (bytes) => term.write(bytes),
