@@ -5,8 +5,9 @@
 // this one; this file makes the terminal and runs the program on it.
 //
 // For tests and automation: window.term is the Terminal;
-// document.body.dataset.state is "running", "waiting" (for a key) or "ended",
-// with dataset.exitStatus once ended; ?pause=0 drops the typewriter pause.
+// document.body.dataset.state is "running", "waiting" (for a key, once the
+// page shows the screen the key is for) or "ended", with dataset.exitStatus
+// once ended; ?pause=0 drops the typewriter pause.
 'use strict';
 
 (() => {
@@ -92,9 +93,21 @@
   const restart = document.getElementById('restart');
   restart.addEventListener('click', (e) => start(e));
 
-  // After the terminal is on the page and has taken in everything written
-  // so far.
-  function afterOutput(then) { opened.then(() => term.write('', then)); }
+  // Once the terminal is on the page and shows everything written so far:
+  // it draws in the next animation frame after taking the bytes in (a
+  // hidden page has no frames, hence the timer too).
+  function afterOutput(then) {
+    opened.then(() => term.write('', () => {
+      let done = false;
+      const go = () => {
+        if (done) return;
+        done = true;
+        then();
+      };
+      requestAnimationFrame(go);
+      setTimeout(go, 100);
+    }));
+  }
 
   function start(event) {
     queue = [];
