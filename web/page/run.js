@@ -18,8 +18,10 @@
 
   // Decoded once; every run instantiates a fresh module from these bytes.
   const wasmBinary = Uint8Array.from(atob(PC_WASM_BASE64), (c) => c.charCodeAt(0));
-  // xterm.js's default colours, named so that a blink cover can match them.
-  const PALETTE = ['#2e3436', '#cc0000', '#4e9a06', '#c4a000', '#3465a4', '#75507b', '#06989a', '#d3d7cf'];
+  // The page's own eight colours: every text colour the screens draw (green,
+  // yellow, cyan, white) reaches 4.5:1 on every background they draw it on
+  // (black, red, blue). Named so that a blink cover can match them.
+  const PALETTE = ['#3c3c3c', '#aa0000', '#55ee55', '#f2e14a', '#2040c0', '#cc55cc', '#45eaea', '#f0f0f0'];
   const BACKGROUND = '#000000';
   const pauseOn = new URLSearchParams(location.search).get('pause') !== '0';
   const body = document.body;
