@@ -16,8 +16,6 @@
   const FONT = '"Noto Sans Mono CJK JP", "Source Han Code JP", "BIZ UDGothic", "MS Gothic", ' +
     '"Osaka-Mono", monospace';
 
-  // Decoded once; every run instantiates a fresh module from these bytes.
-  const wasmBinary = Uint8Array.from(atob(PC_WASM_BASE64), (c) => c.charCodeAt(0));
   // The page's own eight colours: every text colour the screens draw (green,
   // yellow, cyan, white) reaches 4.5:1 on every background they draw it on
   // (black, red, blue). Named so that a blink cover can match them.
@@ -95,6 +93,25 @@
   const restart = document.getElementById('restart');
   restart.addEventListener('click', (e) => start(e));
 
+  // The program writes in many small pieces; the terminal gets each run of
+  // them (until the program next waits, pauses or ends) as one write, and so
+  // parses and draws it once rather than piece by piece.
+  let pieces = [];
+  function flush() {
+    const all = new Uint8Array(pieces.reduce((n, p) => n + p.length, 0));
+    let at = 0;
+    for (const p of pieces) {
+      all.set(p, at);
+      at += p.length;
+    }
+    pieces = [];
+    term.write(all);
+  }
+  function write(bytes) {
+    if (!pieces.length) queueMicrotask(flush);
+    pieces.push(bytes);
+  }
+
   // Once the terminal is on the page and shows everything written so far:
   // it draws in the next animation frame after taking the bytes in (a
   // hidden page has no frames, hence the timer too).
@@ -122,8 +139,13 @@
     setState('running');
     opened.then(() => focusBack(event));
     createConsultModule({
-      wasmBinary,
-      pcWrite: (bytes) => term.write(bytes),
+      // Compiled once while the page loads (prostate-consult.wasm.js); each
+      // run is a fresh instance.
+      instantiateWasm: (imports, receive) => {
+        PC_WASM_MODULE.then((module) => WebAssembly.instantiate(module, imports)).then((instance) => receive(instance));
+        return {};
+      },
+      pcWrite: write,
       pcOffer: (text) => keypad.offer(text),
       pcTakeKey: () => (queue.length ? queue.shift() : -1),
       pcWaitKey: () => new Promise((resolve) => {
