@@ -13,8 +13,7 @@
 (() => {
   const COLUMNS = PC.GRID.cols;
   const ROWS = PC.GRID.rows;
-  const FONT = '"Noto Sans Mono CJK JP", "Source Han Code JP", "BIZ UDGothic", "MS Gothic", ' +
-    '"Osaka-Mono", monospace';
+  const FONT = PC.FONT;
 
   // The page's own eight colours: every text colour the screens draw (green,
   // yellow, cyan, white) reaches 4.5:1 on every background they draw it on
@@ -24,12 +23,6 @@
   const pauseOn = new URLSearchParams(location.search).get('pause') !== '0';
   const body = document.body;
   const container = document.getElementById('terminal');
-  // The terminal's room is kept from the first frame (fit.js); the terminal
-  // itself opens once its font is there (or plainly late), so it draws once.
-  const fontReady = Promise.race([
-    document.fonts.load(`16px ${FONT}`),
-    new Promise((resolve) => setTimeout(resolve, 3000)),
-  ]).catch(() => {});
   const term = new Terminal({
     cols: COLUMNS,
     rows: ROWS,
@@ -47,12 +40,14 @@
       ['black', 'red', 'green', 'yellow', 'blue', 'magenta', 'cyan', 'white'].map((n, i) => [n, PALETTE[i]])) },
   });
   window.term = term;
-  const opened = fontReady.then(() => {
-    term.options.fontSize = PC.fitPage(FONT);
+  // The terminal opens once the page is laid out in its font (fit.js), and
+  // so draws once, at its size.
+  const opened = PC.pageFitted.then((size) => {
+    term.options.fontSize = size;
     term.open(container);
     PC.blink(term, PALETTE, BACKGROUND);
     PC.bell(term, container);
-    window.addEventListener('resize', () => { term.options.fontSize = PC.fitPage(FONT); });
+    window.addEventListener('resize', () => { term.options.fontSize = PC.fitPage(); });
   });
   const focusBack = PC.focus(term);
   PC.motion(document.getElementById('blink-stop'));
