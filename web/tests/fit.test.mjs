@@ -1,8 +1,8 @@
 // The page fits the window: at phone, tablet and laptop sizes, upright and
 // sideways, with touch where a phone has it, the whole terminal and every
-// live key lie inside the window, pressing keys never scrolls, "Start again"
-// shows inside the window, nothing jumps (layout shift), and the text is as
-// large as the window allows.
+// live key (its label whole) lie inside the window, pressing keys never
+// scrolls, "Start again" shows inside the window, nothing jumps (layout
+// shift), and the text is as large as the window allows.
 import { settle } from './harness.mjs';
 
 // width, height, touch, and what the window must give: the least font size,
@@ -44,7 +44,9 @@ function geometry(page) {
       screen: box(window.term.element.querySelector('.xterm-screen')),
       pad: box(document.getElementById('keypad')),
       bar: box(document.getElementById('motion-bar')),
-      live: [...document.querySelectorAll('#keypad button:not([disabled])')].map((b) => ({ key: b.textContent, ...box(b) })),
+      live: [...document.querySelectorAll('#keypad button:not([disabled])')].map((b) => ({
+        key: b.textContent, ...box(b), label: box(b.querySelector('.meaning')), keyBox: box(b.querySelector('.key')),
+      })),
       restart: document.getElementById('ended-bar').hidden ? null : box(document.getElementById('restart')),
       hint: getComputedStyle(hint).visibility === 'visible' && hint.getBoundingClientRect().height > 0,
       scroll: [window.scrollX, window.scrollY],
@@ -72,7 +74,15 @@ export default async function ({ test, check, browser, server }) {
         const g = await geometry(page);
         check(g.cols === 80 && g.rows === 25, `grid ${g.cols}x${g.rows}`);
         inside(g.screen, `${where}: the terminal`);
-        for (const b of g.live) inside(b, `${where}: the live key "${b.key}"`);
+        for (const b of g.live) {
+          inside(b, `${where}: the live key "${b.key}"`);
+          // Its label whole within the button, not cut off.
+          for (const part of [b.label, b.keyBox]) {
+            check(part.left >= b.left && part.right <= b.right && part.top >= b.top && part.bottom <= b.bottom,
+              `${where}: "${b.key}" does not fit its button (${part.left},${part.top}-${part.right},${part.bottom} in ` +
+              `${b.left},${b.top}-${b.right},${b.bottom})`);
+          }
+        }
         if (g.restart) inside(g.restart, `${where}: "Start again"`);
         check(g.scroll[0] === 0 && g.scroll[1] === 0, `${where}: the page scrolled to ${g.scroll}`);
         check(g.pageWidth <= width, `${where}: the page is ${g.pageWidth} px wide`);
