@@ -24,7 +24,8 @@ PC.fit = (main, container, cols, rows, family) => {
   // character's advance and the font's line box, through a canvas) and
   // rounds it to device pixels.
   function grid(size) {
-    context = context || new OffscreenCanvas(1, 1).getContext('2d');
+    context = context || (typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(1, 1)
+      : document.createElement('canvas')).getContext('2d');
     context.font = `${size}px ${family}`;
     const m = context.measureText('W');
     const dpr = window.devicePixelRatio || 1;
