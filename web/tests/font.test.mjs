@@ -3,6 +3,7 @@
 // one the system happens to have, and its licence ships beside it.
 import { readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { VERDICT, settle, typeKeys } from './harness.mjs';
 
 const FAMILY = 'Noto Sans Mono CJK JP';
@@ -19,7 +20,7 @@ async function fontsOf(page, cdp, selector) {
   return out;
 }
 
-export default async function ({ test, check, open, siteDir }) {
+export default async function ({ test, check, open, context, siteDir }) {
   await test('every screen and key label is drawn in the page\'s own font', async () => {
     const page = await open();
     const cdp = await page.context().newCDPSession(page);
@@ -36,6 +37,15 @@ export default async function ({ test, check, open, siteDir }) {
       const others = fonts.filter((f) => !f.isCustomFont || f.familyName !== FAMILY);
       check(others.length === 0, `after "${JSON.stringify(keys)}" drawn in ${JSON.stringify(others)}`);
     }
+    await page.close();
+  });
+
+  await test('the font loads from a folder (file://) too', async () => {
+    const page = await context.newPage();
+    await page.goto(pathToFileURL(path.join(siteDir, 'index.html')).href + '?pause=0');
+    await settle(page);
+    const faces = await page.evaluate(() => [...document.fonts].map((f) => `${f.family.replace(/"/g, '')} ${f.status}`));
+    check(faces.includes(`${FAMILY} loaded`), `fonts: ${faces.join(', ')}`);
     await page.close();
   });
 
