@@ -6,12 +6,18 @@
 
 var PC = window.PC || (window.PC = {});
 
-// term: the Terminal; ring: the element that flashes.
-PC.bell = (term, ring) => {
+// term: the Terminal; box: the terminal's box, which the ring goes round.
+PC.bell = (term, box) => {
   const SPACING = 0.35;  // seconds from one bell to the next
   let audio = null;
   let nextTone = 0;
   let nextFlash = 0;
+  // Only its opacity changes, which the browser draws without laying out or
+  // painting the page again.
+  const ring = document.createElement('div');
+  ring.className = 'bell-ring';
+  ring.setAttribute('aria-hidden', 'true');
+  box.append(ring);
 
   function play(context) {
     const at = Math.max(context.currentTime, nextTone);
@@ -41,10 +47,7 @@ PC.bell = (term, ring) => {
     const now = performance.now();
     const at = Math.max(now, nextFlash);
     nextFlash = at + SPACING * 1000;
-    ring.animate([
-      { boxShadow: '0 0 0 6px #ffd400', backgroundColor: 'rgba(255, 212, 0, 0.35)' },
-      { boxShadow: '0 0 0 6px rgba(255, 212, 0, 0)', backgroundColor: 'rgba(255, 212, 0, 0)' },
-    ], { duration: 250, delay: at - now, easing: 'ease-out' });
+    ring.animate([{ opacity: 1 }, { opacity: 0 }], { duration: 250, delay: at - now, easing: 'ease-out' });
   }
 
   term.onBell(() => {

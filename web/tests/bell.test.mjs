@@ -13,7 +13,7 @@ const COUNT_SIGNALS = () => {
   };
   const animate = Element.prototype.animate;
   Element.prototype.animate = function (...args) {
-    if (this.id === 'terminal') window.pcFlashes += 1;
+    if (this.closest && this.closest('#terminal')) window.pcFlashes += 1;
     return animate.apply(this, args);
   };
 };
