@@ -38,27 +38,35 @@ PC.fit = (main, container, cols, rows, family) => {
     return el.getBoundingClientRect().height + parseFloat(style.marginTop) + parseFloat(style.marginBottom);
   }
 
-  // The room left for the terminal in a layout, from the sizes of the rest.
-  function room(layout) {
-    main.dataset.layout = layout;
+  // The room left for the terminal with the pad under it and beside it,
+  // from one layout of the page (the pad under the terminal) and the pad's
+  // measures beside it (layout.css).
+  function rooms() {
+    main.dataset.layout = 'below';
     const style = getComputedStyle(main);
     const width = main.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
     // The layout viewport: on a phone, the height with the address bar
     // shown, which stays put while the bar comes and goes.
-    const height = document.documentElement.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
-    const pad = document.getElementById('keypad');
-    const bar = document.getElementById('motion-bar');
-    const hint = document.getElementById('turn-hint');
-    if (layout === 'below') {
-      return { width, height: height - outerHeight(hint) - outerHeight(pad) - outerHeight(bar), pad: null };
-    }
-    // Beside: the pad's column keeps its width; its buttons grow with the
-    // window's height from the least they need (their height here, before
-    // they are given one), which must fit.
-    const side = pad.getBoundingClientRect().width + parseFloat(style.columnGap);
-    const least = outerHeight(pad);
-    const padHeight = height - outerHeight(bar) - (least - pad.getBoundingClientRect().height);
-    return { width: width - side, height: least + outerHeight(bar) <= height ? height : 0, pad: padHeight };
+    const view = document.documentElement;
+    const height = view.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+    const bar = outerHeight(document.getElementById('motion-bar'));
+    const below = {
+      width,
+      height: height - outerHeight(document.getElementById('turn-hint')) - outerHeight(document.getElementById('keypad')) - bar,
+      pad: null,
+    };
+    // Beside, the pad's column keeps its width and its keys grow from the
+    // least they need to fill the window's height, which must fit them. In
+    // a window taller than wide it could only make the text smaller.
+    const rem = parseFloat(getComputedStyle(view).fontSize);
+    const number = (name) => parseFloat(style.getPropertyValue(name));
+    const rows = number('--side-rows');
+    const least = (rows * number('--side-row') + (rows - 1) * number('--key-gap')) * rem;
+    const pad = height - bar;
+    const upright = view.clientHeight >= view.clientWidth;
+    const beside = upright || least > pad ? { width: 0, height: 0, pad: null }
+      : { width: width - number('--side-width') * rem - parseFloat(style.columnGap), height, pad };
+    return { below, beside };
   }
 
   // Starts from the cell the page's font has (half an em by one em,
@@ -77,15 +85,11 @@ PC.fit = (main, container, cols, rows, family) => {
     // The terminal's box from the last fit must not widen the page now.
     container.style.width = container.style.height = '0px';
     main.style.removeProperty('--pad-height');
-    // In a window taller than wide the pad beside could only make the text
-    // smaller: no need to lay that out.
-    const view = document.documentElement;
-    const upright = view.clientHeight >= view.clientWidth;
-    const spaces = { below: room('below'), beside: upright ? { width: 0, height: 0 } : room('beside') };
+    const spaces = rooms();
     const fonts = { below: largest(spaces.below), beside: largest(spaces.beside) };
     // The pad under the terminal reads more naturally; beside it only when
     // that makes the text clearly larger.
-    const layout = fonts.beside >= fonts.below * 1.1 ? 'beside' : 'below';
+    const layout = spaces.beside.height > 0 && fonts.beside >= fonts.below * 1.1 ? 'beside' : 'below';
     main.dataset.layout = layout;
     if (spaces[layout].pad) main.style.setProperty('--pad-height', `${spaces[layout].pad}px`);
     const g = grid(fonts[layout]);
