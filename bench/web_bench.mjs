@@ -41,11 +41,17 @@ for (const f of readdirSync(siteDir).sort()) {
 }
 row('site transfer size, gzipped', `${(total / 1024).toFixed(1)} KB (${sizes.join(', ')})`);
 
-// Marks when the page first waits for a key after each input.
+// Marks when the page first waits for a key after each input;
+// window.pcFirstWait is the promise of the first mark, awaited in one call
+// (polling the page would take the very time being measured on its thread).
 const MARK = () => {
   window.pcMarks = [];
+  let first;
+  window.pcFirstWait = new Promise((resolve) => { first = resolve; });
   new MutationObserver(() => {
-    if (document.body.dataset.state === 'waiting') window.pcMarks.push(performance.now());
+    if (document.body.dataset.state !== 'waiting') return;
+    window.pcMarks.push(performance.now());
+    first(window.pcMarks[0]);
   }).observe(document, { subtree: true, attributes: true, attributeFilter: ['data-state'] });
 };
 
@@ -62,8 +68,7 @@ async function loadsToMenu(rate) {
     const cdp = await context.newCDPSession(page);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate });
     await page.goto(`${server.origin}/index.html`);
-    await page.waitForFunction(() => window.pcMarks.length > 0, null, { polling: 5 });
-    loads.push(await page.evaluate(() => window.pcMarks[0]));
+    loads.push(await page.evaluate(() => window.pcFirstWait));
     await context.close();
   }
   return `${median(loads).toFixed(0)} ms (range ${Math.min(...loads).toFixed(0)}-${Math.max(...loads).toFixed(0)})`;
