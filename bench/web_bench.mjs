@@ -1,7 +1,14 @@
 // Figures for the browser edition, printed as a small table:
-//   the site's total transfer size, each file gzipped (goal: at most 200 KB);
-//   page load to the main menu's prompt in headless chromium on localhost
-//   (median of 10 fresh loads; goal: under 0.5 s);
+//   the site's total transfer size, each file gzipped (goal: at most 300 KB);
+//   page load (from navigation) to the main menu's prompt on the page (the
+//   page says "waiting" once the terminal has drawn it) in headless chromium
+//   on localhost, median of 10 fresh loads, at full speed (goal: under 0.5 s)
+//   and with the CPU slowed down 4 times, as on a slow phone (goal: under
+//   1.0 s);
+//   the terminal's font size and the layout shift of a load at a phone
+//   upright and held sideways and at a laptop (goals: at least 12 px at
+//   844x390, at least 18 px at 1280x800, the terminal at least 90 % of a
+//   390 px wide phone; a shift under 0.1);
 //   a full consultation at the normal typing pace, all keys typed ahead at
 //   the main menu, until the learning prompt waits: the page against the
 //   console program in an 80x25 tmux window (median of 3 each; goal: within
@@ -34,28 +41,63 @@ for (const f of readdirSync(siteDir).sort()) {
 }
 row('site transfer size, gzipped', `${(total / 1024).toFixed(1)} KB (${sizes.join(', ')})`);
 
-// Marks when the page first waits for a key after each input.
+// Marks when the page first waits for a key after each input;
+// window.pcFirstWait is the promise of the first mark, awaited in one call
+// (polling the page would take the very time being measured on its thread).
 const MARK = () => {
   window.pcMarks = [];
+  let first;
+  window.pcFirstWait = new Promise((resolve) => { first = resolve; });
   new MutationObserver(() => {
-    if (document.body.dataset.state === 'waiting') window.pcMarks.push(performance.now());
+    if (document.body.dataset.state !== 'waiting') return;
+    window.pcMarks.push(performance.now());
+    first(window.pcMarks[0]);
   }).observe(document, { subtree: true, attributes: true, attributeFilter: ['data-state'] });
 };
 
 const server = await serve(siteDir);
 const browser = await launch();
 
-const loads = [];
-for (let i = 0; i < 10; i++) {
-  const context = await browser.newContext();
+// Fresh loads to the main menu's prompt, the CPU slowed down `rate` times.
+async function loadsToMenu(rate) {
+  const loads = [];
+  for (let i = 0; i < 10; i++) {
+    const context = await browser.newContext();
+    await context.addInitScript(MARK);
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+    await page.goto(`${server.origin}/index.html`);
+    loads.push(await page.evaluate(() => window.pcFirstWait));
+    await context.close();
+  }
+  return `${median(loads).toFixed(0)} ms (range ${Math.min(...loads).toFixed(0)}-${Math.max(...loads).toFixed(0)})`;
+}
+row('page load to the main menu prompt (median)', await loadsToMenu(1));
+row('the same, CPU slowed down 4 times (median)', await loadsToMenu(4));
+
+for (const [width, height, touch] of [[390, 844, true], [844, 390, true], [1280, 800, false]]) {
+  const context = await browser.newContext({ viewport: { width, height }, hasTouch: touch, isMobile: touch });
   await context.addInitScript(MARK);
+  await context.addInitScript(() => {
+    window.pcShift = 0;
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) if (!e.hadRecentInput) window.pcShift += e.value;
+    }).observe({ type: 'layout-shift', buffered: true });
+  });
   const page = await context.newPage();
-  await page.goto(`${server.origin}/index.html`);
+  await page.goto(`${server.origin}/index.html?pause=0`);
   await page.waitForFunction(() => window.pcMarks.length > 0, null, { polling: 5 });
-  loads.push(await page.evaluate(() => window.pcMarks[0]));
+  await page.waitForTimeout(500);
+  const m = await page.evaluate(() => ({
+    size: window.term.options.fontSize,
+    width: window.term.element.querySelector('.xterm-screen').getBoundingClientRect().width,
+    shift: window.pcShift,
+  }));
+  row(`font size at ${width}x${height}${touch ? ' (touch)' : ''}`,
+    `${m.size} px, terminal ${(100 * m.width / width).toFixed(0)} % of the width, layout shift ${m.shift.toFixed(3)}`);
   await context.close();
 }
-row('page load to the main menu prompt (median)', `${median(loads).toFixed(0)} ms (range ${Math.min(...loads).toFixed(0)}-${Math.max(...loads).toFixed(0)})`);
 
 const pageRuns = [];
 for (let i = 0; i < 3; i++) {

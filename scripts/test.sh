@@ -30,9 +30,10 @@ install_missing cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev
 clang_major=$(clang --version | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -n 1)
 [ -n "$clang_major" ] || { echo "cannot tell the version of clang" >&2; exit 1; }
 install_missing "libclang-rt-$clang_major-dev"
-# The browser edition: emscripten builds it, chromium runs it. Node.js and npm
-# come with the machine (apt's npm would conflict with them).
-install_missing emscripten chromium fonts-noto-cjk
+# The browser edition: emscripten builds it, chromium runs it, Debian's font
+# tools cut its font from fonts-noto-cjk. Node.js and npm come with the
+# machine (apt's npm would conflict with them).
+install_missing emscripten chromium fonts-noto-cjk python3-fonttools python3-brotli
 # The site's icons are drawn by rsvg-convert; the printout is read back by
 # poppler's pdfinfo and pdftotext.
 install_missing librsvg2-bin poppler-utils

@@ -24,8 +24,10 @@
     if (!done && navigator.clipboard) navigator.clipboard.writeText(text).catch(() => {});
   }
 
-  // Ahead of the terminal's own key handler, which would send ^C.
-  term.element.addEventListener('keydown', (e) => {
+  // Ahead of the terminal's own key handler, which would send ^C: caught on
+  // the way down to it, on the box the terminal opens in (it opens only once
+  // the page has its font, so its own element may not exist yet).
+  document.getElementById('terminal').addEventListener('keydown', (e) => {
     if (!(e.ctrlKey || e.metaKey) || e.altKey || e.key.toLowerCase() !== 'c') return;
     if (!term.hasSelection()) return;
     e.stopPropagation();

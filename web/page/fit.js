@@ -1,29 +1,112 @@
-// Fitting the terminal to the window: the grid never changes, the font
-// follows the window's width (and stays small enough for the rows to fit its
-// height).
+// Fitting the page to the window: the grid stays 80x25 and its font is as
+// large as the window allows with the key pad in sight, either under the
+// terminal or, where that leaves the text clearly larger (a phone held
+// sideways, a wide low window), beside it.
+//
+// This file runs first (it is loaded right after the page's body). It asks
+// for the page's font at once and lays the page out when the font is there,
+// measuring the terminal as the terminal itself will; until then the page
+// shows nothing (layout.css), so nothing moves when it appears, and no text
+// is first laid out in some other font.
 'use strict';
 
 var PC = window.PC || (window.PC = {});
 
-PC.fit = (term, container) => {
-  function fit() {
-    const screen = term.element && term.element.querySelector('.xterm-screen');
-    if (!screen) return;
-    const width = container.getBoundingClientRect().width;
-    const height = window.innerHeight;
-    const now = screen.getBoundingClientRect();
-    if (!now.width || !now.height || !width) return;
-    // Proportional first; cell sizes round to whole pixels, so step down
-    // until the grid really fits.
-    const size = term.options.fontSize;
-    let next = Math.max(6, Math.floor(Math.min(size * width / now.width, size * height / now.height) * 4) / 4);
-    term.options.fontSize = next;
-    for (let r = screen.getBoundingClientRect(); (r.width > width || r.height > height) && next > 6;
-      r = screen.getBoundingClientRect()) {
-      next -= 0.25;
-      term.options.fontSize = next;
-    }
+// main: the page's grid; container: the terminal's box; cols, rows: the
+// grid; family: the terminal's font list. Returns fit(): lays the page out
+// for the window and gives the terminal's font size.
+PC.fit = (main, container, cols, rows, family) => {
+  const STEP = 0.25;
+  const MIN = 6;
+  let context = null;
+
+  // The grid's size at a font size, as the terminal measures it (one
+  // character's advance and the font's line box, through a canvas) and
+  // rounds it to device pixels.
+  function grid(size) {
+    context = context || (typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(1, 1)
+      : document.createElement('canvas')).getContext('2d');
+    context.font = `${size}px ${family}`;
+    const m = context.measureText('W');
+    const dpr = window.devicePixelRatio || 1;
+    const cellHeight = Math.ceil((m.fontBoundingBoxAscent + m.fontBoundingBoxDescent) * dpr);
+    return { width: Math.round(m.width * dpr * cols / dpr), height: Math.round(cellHeight * rows / dpr) };
   }
-  window.addEventListener('resize', fit);
-  fit();
+
+  function outerHeight(el) {
+    const style = getComputedStyle(el);
+    return el.getBoundingClientRect().height + parseFloat(style.marginTop) + parseFloat(style.marginBottom);
+  }
+
+  // The room left for the terminal with the pad under it and beside it,
+  // from one layout of the page (the pad under the terminal) and the pad's
+  // measures beside it (layout.css).
+  function rooms() {
+    main.dataset.layout = 'below';
+    const style = getComputedStyle(main);
+    const width = main.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    // The layout viewport: on a phone, the height with the address bar
+    // shown, which stays put while the bar comes and goes.
+    const view = document.documentElement;
+    const height = view.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+    const bar = outerHeight(document.getElementById('motion-bar'));
+    const below = {
+      width,
+      height: height - outerHeight(document.getElementById('turn-hint')) - outerHeight(document.getElementById('keypad')) - bar,
+      pad: null,
+    };
+    // Beside, the pad's column keeps its width and its keys grow from the
+    // least they need to fill the window's height, which must fit them. In
+    // a window taller than wide it could only make the text smaller.
+    const rem = parseFloat(getComputedStyle(view).fontSize);
+    const number = (name) => parseFloat(style.getPropertyValue(name));
+    const rows = number('--side-rows');
+    const least = (rows * number('--side-row') + (rows - 1) * number('--key-gap')) * rem;
+    const pad = height - bar;
+    const upright = view.clientHeight >= view.clientWidth;
+    const beside = upright || least > pad ? { width: 0, height: 0, pad: null }
+      : { width: width - number('--side-width') * rem - parseFloat(style.columnGap), height, pad };
+    return { below, beside };
+  }
+
+  // Starts from the cell the page's font has (half an em by one em,
+  // web/font/subset.py) and steps down until the measured grid fits.
+  function largest(space) {
+    let s = Math.floor(Math.min(space.width / (cols / 2), space.height / rows) / STEP) * STEP;
+    while (s > MIN) {
+      const g = grid(s);
+      if (g.width <= space.width && g.height <= space.height) break;
+      s -= STEP;
+    }
+    return Math.max(MIN, s);
+  }
+
+  return () => {
+    // The terminal's box from the last fit must not widen the page now.
+    container.style.width = container.style.height = '0px';
+    main.style.removeProperty('--pad-height');
+    const spaces = rooms();
+    const fonts = { below: largest(spaces.below), beside: largest(spaces.beside) };
+    // The pad under the terminal reads more naturally; beside it only when
+    // that makes the text clearly larger.
+    const layout = spaces.beside.height > 0 && fonts.beside >= fonts.below * 1.1 ? 'beside' : 'below';
+    main.dataset.layout = layout;
+    if (spaces[layout].pad) main.style.setProperty('--pad-height', `${spaces[layout].pad}px`);
+    const g = grid(fonts[layout]);
+    container.style.width = `${g.width}px`;
+    container.style.height = `${g.height}px`;
+    main.style.setProperty('--term-width', `${g.width}px`);
+    return fonts[layout];
+  };
 };
+
+PC.GRID = { cols: 80, rows: 25 };
+PC.FONT = '"Noto Sans Mono CJK JP", "Source Han Code JP", "BIZ UDGothic", "MS Gothic", "Osaka-Mono", monospace';
+PC.fitPage = PC.fit(document.querySelector('main'), document.getElementById('terminal'),
+  PC.GRID.cols, PC.GRID.rows, PC.FONT);
+// The page laid out, once its font is there (or plainly late): gives the
+// terminal's font size.
+PC.pageFitted = Promise.race([
+  document.fonts.load(`16px ${PC.FONT}`),
+  new Promise((resolve) => setTimeout(resolve, 3000)),
+]).catch(() => {}).then(() => PC.fitPage());

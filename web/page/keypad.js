@@ -8,8 +8,8 @@
 
 var PC = window.PC || (window.PC = {});
 
-// element: the key pad; send(byte): hands a key to the program; after(): runs
-// after each press (the page gives the focus back to the terminal).
+// element: the key pad; send(byte): hands a key to the program; after(event):
+// runs after each press (the page gives the focus back to the terminal).
 PC.keypad = (element, send, after) => {
   const buttons = [...element.querySelectorAll('button[data-key]')];
   let offered = new Map();
@@ -20,7 +20,7 @@ PC.keypad = (element, send, after) => {
     const button = e.target.closest('button[data-key]');
     if (!button || button.disabled) return;
     send(Number(button.dataset.key));
-    after();
+    after(e);
   });
 
   function show(live) {

@@ -1,28 +1,30 @@
 // The page around the program: an 80x25 xterm.js terminal, the key pad, the
 // restart button, and the hooks the WebAssembly module calls
 // (src/platform/web/page.cpp). Each concern of the page has a file of its own
-// (fit.js, blink.js, keypad.js), loaded before this one; this file makes the
-// terminal and runs the program on it. The files loaded after it (print.js,
-// save.js, ...) work through window.term and data-state alone.
+// (fit.js, blink.js, keypad.js, bell.js, motion.js, focus.js), loaded before
+// this one; this file makes the terminal and runs the program on it. The
+// files loaded after it (print.js, save.js, ...) work through window.term and
+// data-state alone.
 //
 // For tests and automation: window.term is the Terminal;
-// document.body.dataset.state is "running", "waiting" (for a key) or "ended",
-// with dataset.exitStatus once ended; ?pause=0 drops the typewriter pause.
+// document.body.dataset.state is "running", "waiting" (for a key, once the
+// page shows the screen the key is for) or "ended", with dataset.exitStatus
+// once ended; ?pause=0 drops the typewriter pause.
 'use strict';
 
 (() => {
-  const COLUMNS = 80;
-  const ROWS = 25;
-  const FONT = '"Noto Sans Mono CJK JP", "Source Han Code JP", "BIZ UDGothic", "MS Gothic", ' +
-    '"Osaka-Mono", monospace';
+  const COLUMNS = PC.GRID.cols;
+  const ROWS = PC.GRID.rows;
+  const FONT = PC.FONT;
 
-  // Decoded once; every run instantiates a fresh module from these bytes.
-  const wasmBinary = Uint8Array.from(atob(PC_WASM_BASE64), (c) => c.charCodeAt(0));
-  // xterm.js's default colours, named so that a blink cover can match them.
-  const PALETTE = ['#2e3436', '#cc0000', '#4e9a06', '#c4a000', '#3465a4', '#75507b', '#06989a', '#d3d7cf'];
+  // The page's own eight colours: every text colour the screens draw (green,
+  // yellow, cyan, white) reaches 4.5:1 on every background they draw it on
+  // (black, red, blue). Named so that a blink cover can match them.
+  const PALETTE = ['#3c3c3c', '#aa0000', '#55ee55', '#f2e14a', '#2040c0', '#cc55cc', '#45eaea', '#f0f0f0'];
   const BACKGROUND = '#000000';
   const pauseOn = new URLSearchParams(location.search).get('pause') !== '0';
   const body = document.body;
+  const container = document.getElementById('terminal');
   const term = new Terminal({
     cols: COLUMNS,
     rows: ROWS,
@@ -40,10 +42,17 @@
       ['black', 'red', 'green', 'yellow', 'blue', 'magenta', 'cyan', 'white'].map((n, i) => [n, PALETTE[i]])) },
   });
   window.term = term;
-  const container = document.getElementById('terminal');
-  term.open(container);
-  PC.fit(term, container);
-  PC.blink(term, PALETTE, BACKGROUND);
+  // The terminal opens once the page is laid out in its font (fit.js), and
+  // so draws once, at its size.
+  const opened = PC.pageFitted.then((size) => {
+    term.options.fontSize = size;
+    term.open(container);
+    PC.blink(term, PALETTE, BACKGROUND);
+    PC.bell(term, container);
+    window.addEventListener('resize', () => { term.options.fontSize = PC.fitPage(); });
+  });
+  const focusBack = PC.focus(term);
+  PC.motion(document.getElementById('blink-stop'));
 
   // Keys wait here in the order typed until the program asks for one.
   let queue = [];
@@ -52,7 +61,7 @@
 
   function setState(state) { body.dataset.state = state; }
 
-  const keypad = PC.keypad(document.getElementById('keypad'), (byte) => pushKey(byte), () => term.focus());
+  const keypad = PC.keypad(document.getElementById('keypad'), (byte) => pushKey(byte), focusBack);
 
   function pushKey(byte) {
     if (ended) return;
@@ -79,12 +88,44 @@
 
   const endedBar = document.getElementById('ended-bar');
   const restart = document.getElementById('restart');
-  restart.addEventListener('click', () => start());
+  restart.addEventListener('click', (e) => start(e));
 
-  // After the terminal has taken in everything written so far.
-  function afterOutput(then) { term.write('', then); }
+  // The program writes in many small pieces; the terminal gets each run of
+  // them (until the program next waits, pauses or ends) as one write, and so
+  // parses and draws it once rather than piece by piece.
+  let pieces = [];
+  function flush() {
+    const all = new Uint8Array(pieces.reduce((n, p) => n + p.length, 0));
+    let at = 0;
+    for (const p of pieces) {
+      all.set(p, at);
+      at += p.length;
+    }
+    pieces = [];
+    term.write(all);
+  }
+  function write(bytes) {
+    if (!pieces.length) queueMicrotask(flush);
+    pieces.push(bytes);
+  }
 
-  function start() {
+  // Once the terminal is on the page and shows everything written so far:
+  // it draws in the next animation frame after taking the bytes in (a
+  // hidden page has no frames, hence the timer too).
+  function afterOutput(then) {
+    opened.then(() => term.write('', () => {
+      let done = false;
+      const go = () => {
+        if (done) return;
+        done = true;
+        then();
+      };
+      requestAnimationFrame(go);
+      setTimeout(go, 100);
+    }));
+  }
+
+  function start(event) {
     queue = [];
     waiter = null;
     ended = false;
@@ -93,10 +134,15 @@
     delete body.dataset.exitStatus;
     term.reset();
     setState('running');
-    term.focus();
+    opened.then(() => focusBack(event));
     createConsultModule({
-      wasmBinary,
-      pcWrite: (bytes) => term.write(bytes),
+      // Compiled once while the page loads (prostate-consult.wasm.js); each
+      // run is a fresh instance.
+      instantiateWasm: (imports, receive) => {
+        PC_WASM_MODULE.then((module) => WebAssembly.instantiate(module, imports)).then((instance) => receive(instance));
+        return {};
+      },
+      pcWrite: write,
       pcOffer: (text) => keypad.offer(text),
       pcTakeKey: () => (queue.length ? queue.shift() : -1),
       pcWaitKey: () => new Promise((resolve) => {

@@ -19,9 +19,8 @@ export default async function ({ test, check, open, expected }) {
         };
       });
       check(m.cols === 80 && m.rows === 25, `grid ${m.cols}x${m.rows} at ${width}x${height}`);
-      // As large as fits: the whole width, or the whole height of a wide window.
+      // As large as fits beside the key pad: see fit.test.mjs.
       check(m.width <= width && m.height <= height, `terminal ${m.width}x${m.height} in a ${width}x${height} window`);
-      check(m.width > width * 0.9 || m.height > height * 0.9, `terminal only ${m.width}x${m.height} in a ${width}x${height} window`);
       check(m.page <= width, `the page scrolls sideways at ${width} px`);
       check(m.trim === 'space-all', `text-spacing-trim is ${m.trim}`);
       check(m.font.startsWith('"Noto Sans Mono CJK JP"'), `font ${m.font}`);

@@ -71,8 +71,9 @@ export default async function ({ test, check, open, expected, pageState }) {
         const corner = ctx.getImageData(0, 0, 1, 1).data;
         if (!near(corner, rgb(background), 0)) bad.push(`margin ${corner.slice(0, 3)}, theme background ${background}`);
         for (const c of cells) {
-          // Above the underline, which has the ink's colour too.
-          const d = ctx.getImageData(Math.round(w + c.x * w), Math.round(w + c.y * h), Math.round(c.width * w), Math.round(h * 0.8)).data;
+          // Above the underline (drawn from nine tenths of the cell down),
+          // which has the ink's colour too.
+          const d = ctx.getImageData(Math.round(w + c.x * w), Math.round(w + c.y * h), Math.round(c.width * w), Math.floor(h * 0.9)).data;
           // Pixels of the ink over the paper, at least half covered (glyphs
           // are antialiased), and pixels of bare paper.
           const [fg, bg] = [rgb(c.ink), rgb(c.paper)];

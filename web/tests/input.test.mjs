@@ -1,0 +1,63 @@
+// Keys into the program and the page's state out of it: every character of
+// one input event counts, keys typed while a run ends stay with that run, and
+// "waiting" means the screen the key is for is already on the page.
+import { readScreen, settle, typeKeys } from './harness.mjs';
+
+// At each switch to "waiting", the rows as the page shows them.
+const RECORD_SHOWN = () => {
+  window.pcShown = [];
+  new MutationObserver(() => {
+    if (document.body.dataset.state !== 'waiting') return;
+    const rows = [...document.querySelectorAll('.xterm-rows > div')];
+    window.pcShown.push(rows.map((r) => r.textContent.replace(/\u00a0/g, ' ').trimEnd()));
+  }).observe(document, { subtree: true, attributes: true, attributeFilter: ['data-state'] });
+};
+
+export default async function ({ test, check, browser, server, open, expected, sameScreen }) {
+  await test('one input event of several characters (a paste of "2a") reaches question 1', async () => {
+    const page = await open();
+    await settle(page);
+    await page.keyboard.insertText('2a');
+    await settle(page);
+    sameScreen('2a', await readScreen(page));
+    await page.close();
+  });
+
+  await test('keys typed while the farewell is typed do not carry over "Start again"', async () => {
+    const page = await open('');
+    await settle(page);
+    await typeKeys(page, '4');
+    await page.waitForTimeout(200);
+    check(await page.evaluate(() => document.body.dataset.state) === 'running', 'the farewell was over at once');
+    await typeKeys(page, '1');
+    check(await settle(page, 60000) === 'ended', 'the farewell did not end the run');
+    await page.evaluate(() => { window.pcBells = 0; });
+    await page.click('#restart');
+    check(await settle(page) === 'waiting', 'no fresh run');
+    await page.waitForTimeout(300);
+    sameScreen('', await readScreen(page));
+    await page.close();
+  });
+
+  await test('"waiting" only once the page shows the screen the key is for', async () => {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    await context.addInitScript(RECORD_SHOWN);
+    const page = await context.newPage();
+    await page.goto(`${server.origin}/index.html?pause=0`);
+    const steps = ['', '2', 'a', '1'];
+    for (const key of steps) {
+      await settle(page);
+      await typeKeys(page, key);
+    }
+    await settle(page);
+    const shown = await page.evaluate(() => window.pcShown);
+    check(shown.length === steps.length, `${shown.length} waits for ${steps.length} screens`);
+    steps.forEach((_, i) => {
+      const want = expected(steps.slice(0, i + 1).join('')).rows.map((r) => r.trimEnd());
+      const diff = want.map((r, y) => (r === shown[i][y] ? null : `row ${y + 1}: page |${shown[i][y]}|, console |${r}|`))
+        .filter(Boolean);
+      check(diff.length === 0, `wait ${i + 1} showed another screen:\n${diff.join('\n')}`);
+    });
+    await context.close();
+  });
+}
