@@ -25,20 +25,13 @@
   });
 
   // Rows of cells: each character where it starts, '' on the right half of
-  // a wide one.
+  // a wide one (the screen as cells.js reads it).
   function grid() {
-    const b = term.buffer.active;
-    const rows = [];
-    for (let y = 0; y < term.rows; y++) {
-      const line = b.getLine(b.viewportY + y);
-      const cells = [];
-      for (let x = 0; line && x < term.cols; x++) {
-        const cell = line.getCell(x);
-        cells.push(cell.getWidth() === 0 ? '' : cell.getChars() || ' ');
-      }
-      rows.push(cells);
-    }
-    return rows;
+    return PC.cells(term).rows.map((row) => {
+      const cells = Array(term.cols).fill('');
+      for (const c of row) cells[c.x] = c.chars;
+      return cells;
+    });
   }
 
   const text = (cells, from, to) => cells.slice(from, to).join('').replace(/[＊－｜]/g, ' ')
