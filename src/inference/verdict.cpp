@@ -2,6 +2,7 @@
 #include "inference/index_graphs.hpp"
 #include "inference/screens.hpp"
 #include "terminal/helpers.hpp"
+#include "terminal/result.hpp"
 #include "texts/keys.hpp"
 #include "texts/verdict.hpp"
 
@@ -33,6 +34,9 @@ Screen show_verdict(Console& console, int) {
   console.write_term(cancer_score);
   draw_index_graphs(console, hypertrophy_score, cancer_score);
   show_explanation(console);
+  // The result as drawn above, for a platform that keeps results.
+  console.keep_result({hypertrophy_score, cancer_score, hypertrophy_index(hypertrophy_score),
+                       cancer_index(cancer_score)});
   return {learning_prompt};
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "dialogue/screens.hpp"
 #include "support/expected_bytes.hpp"
@@ -8,6 +9,7 @@
 #include "inference/index_graphs.hpp"
 #include "inference/screens.hpp"
 #include "support/memory_io.hpp"
+#include "terminal/result.hpp"
 #include "texts/panel.hpp"
 #include "texts/verdict.hpp"
 
@@ -97,6 +99,42 @@ TEST(VerdictScreenTest, MidScoresAreByteExactWithAttributesAccumulating) {
   // Only reads: the counters stay as they were.
   EXPECT_EQ(f.console.read_counter(HYPERTROPHY_COUNTER), 16);
   EXPECT_EQ(f.console.read_counter(CANCER_COUNTER), 14);
+}
+
+// The result a verdict hands on is what it draws: the scores beside ＝ and the
+// panel's per cent figures, in the screen's own text forms.
+TEST(VerdictScreenTest, HandsOnTheResultItShows) {
+  struct Keep : terminal::ResultSink {
+    std::vector<std::string> kept;
+    void keep(const terminal::Result& r) override { kept.push_back(terminal::result_fields(r)); }
+  } sink;
+  struct Case {
+    int hypertrophy_counter, cancer_counter;
+    const char* fields;
+  } cases[] = {
+      {16, 14, "5,5,46.0,56.0"},   // the products a wider intermediate would round down
+      {19, 15, "8,6,73.0,67.0"},   // the README's verdict
+      {11, 9, "0,0,0.0,0.0"},      // every answer the lightest
+      {22, 18, "11,9,100.0,100.0"},
+  };
+  for (const Case& c : cases) {
+    terminal::MemoryOutput out;
+    terminal::ScriptInput in("");
+    terminal::CountingPause pause{&out};
+    terminal::Console console{out, in, pause, terminal::ConsoleOptions{.results = &sink}};
+    console.set_counter(HYPERTROPHY_COUNTER, c.hypertrophy_counter);
+    console.set_counter(CANCER_COUNTER, c.cancer_counter);
+    Fixture plain;
+    plain.console.set_counter(HYPERTROPHY_COUNTER, c.hypertrophy_counter);
+    plain.console.set_counter(CANCER_COUNTER, c.cancer_counter);
+    show_verdict(console);
+    show_verdict(plain.console);
+    ASSERT_EQ(sink.kept.size(), 1u);
+    EXPECT_EQ(sink.kept.front(), c.fields);
+    // Keeping changes nothing on the screen.
+    EXPECT_EQ(out.bytes(), plain.out.bytes());
+    sink.kept.clear();
+  }
 }
 
 TEST(LearningPromptTest, OnlyLowerCaseTAndWLeaveAndEveryOtherByteRings) {

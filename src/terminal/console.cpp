@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "terminal/result.hpp"
+
 namespace terminal {
 
 namespace {
@@ -133,6 +135,10 @@ int run_until_halt(Console& console, const std::function<void(Console&)>& body) 
     return h.status;
   }
   return 0;
+}
+
+void Console::keep_result(const Result& result) {
+  if (options_.results != nullptr) options_.results->keep(result);
 }
 
 }  // namespace terminal

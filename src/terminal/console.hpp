@@ -93,10 +93,15 @@ struct Halt {
   int status;
 };
 
+class ResultSink;
+struct Result;
+
 struct ConsoleOptions {
   // Real terminals leave the cursor where it is on ED 2; a file or pipe gets
   // exactly ED 2.
   bool home_after_clear = false;
+  // Where a verdict's result goes (terminal/result.hpp); none keeps nothing.
+  ResultSink* results = nullptr;
 };
 
 class Console {
@@ -132,6 +137,10 @@ class Console {
 
   void pause_ticks(int count);
   [[noreturn]] void halt(int status);
+
+  // Hands a verdict's result to the platform's sink, if it has one; writes
+  // nothing.
+  void keep_result(const Result& result);
 
  private:
   int read_key(KeyOffers offers);

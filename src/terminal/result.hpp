@@ -1,0 +1,33 @@
+// A verdict's result, for a platform that keeps results: the two scores and
+// the two indexes, as the verdict screen shows them. The verdict states it
+// once; the platform adds the date and decides where (and whether) it goes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace terminal {
+
+struct Result {
+  int hypertrophy = 0;  // the scores shown beside ＝
+  int cancer = 0;
+  double hypertrophy_index = 0.0;  // the per cent figures in the panel
+  double cancer_index = 0.0;
+};
+
+// Told of every verdict as it is shown. Platforms that keep nothing have none.
+class ResultSink {
+ public:
+  virtual ~ResultSink() = default;
+  virtual void keep(const Result& result) = 0;
+};
+
+// The kept results' format, the same in every edition: this header, then one
+// line per result, "date,hypertrophy,cancer,hypertrophy_index,cancer_index".
+inline constexpr std::string_view kResultsHeader = "date,hypertrophy,cancer,hypertrophy_index,cancer_index";
+
+// The four figures after the date, in the screen's own text forms
+// ("8,6,73.0,67.0").
+std::string result_fields(const Result& result);
+
+}  // namespace terminal
