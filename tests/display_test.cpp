@@ -103,6 +103,23 @@ TEST(DisplayTest, EveryEndingLeavesACleanLineBelowTheDrawingInThePlainPen) {
   }
 }
 
+// Started under setsid, on a terminal that is not its controlling one, it has
+// no foreground to ask about and owes that terminal the same tidy farewell.
+TEST(DisplayTest, OnATerminalThatIsNotItsControllingOneTheFarewellIsAsTidy) {
+  PtyProgram p(kUtf8, false);
+  ASSERT_TRUE(p.wait_for(menu_prompt()));
+  p.send("4");
+  EXPECT_EQ(testing_support::describe(p.wait_exit()), "exit status 0");
+  VtermScreen s;
+  s.feed(p.output());
+  EXPECT_EQ(s.cursor(), (Cell{25, 1})) << s.dump();
+  EXPECT_TRUE(s.cursor_visible());
+  EXPECT_TRUE(testing_support::blank(s, 25, 1, 80));
+  EXPECT_NE(s.row_text(13).find("(^_^)"), std::string::npos) << s.dump();
+  s.feed("$");
+  EXPECT_TRUE(testing_support::looks(s, 25, 1, 1, {.fg = colours::kDefault, .bg = colours::kDefault}));
+}
+
 const char kShellText[] = "\r\n[1]+  Stopped                 prostate-consult\r\n$ ls\r\nREADME.md  src  tests\r\n$ fg\r\n";
 
 // How the screen after out's first a bytes differs from the one after its
