@@ -172,6 +172,26 @@ TEST(JobControlTest, KeyTypedWhileStoppedIsAnsweredAfterFg) {
   EXPECT_EQ(failures, "");
 }
 
+// Stopped, continued and stopped again: a shell that keeps no settings of its
+// own (as bash does) gets its line mode and echo back at every stop.
+TEST(JobControlTest, EveryStopGivesTheSettingsBack) {
+  const std::string failures = testing_support::run_as_job([](JobShell& sh) {
+    if (!sh.expect(sh.shown(menu_prompt(), 1), "the main menu never came")) return;
+    for (int stop = 1; stop <= 3; ++stop) {
+      const std::string nth = "stop " + std::to_string(stop) + ": ";
+      if (!sh.ctrl_z_stops()) return;
+      sh.expect(sh.settings_as_before(), nth + "the terminal keeps the program's settings");
+      sh.fg();
+      if (!sh.expect(sh.wait_single_key_mode(), nth + "after fg the terminal is not in single-key mode")) return;
+    }
+    const std::size_t bells = sh.times_shown("\a");
+    sh.type("x");
+    sh.expect(answers_wrong_key(sh, bells), "a key after the last fg got no answer");
+    sh.ctrl_c_ends();
+  });
+  EXPECT_EQ(failures, "");
+}
+
 // Ctrl-Z, bg, fg: in the background the terminal stops the program as soon
 // as it would take single-key mode again or read a key; after fg it has
 // single-key mode and answers keys.
