@@ -6,6 +6,7 @@
 #include <functional>
 #include <thread>
 
+#include "support/colours.hpp"
 #include "support/count.hpp"
 #include "support/program.hpp"
 #include "support/sjis.hpp"
@@ -258,6 +259,35 @@ TEST(JobControlTest, StoppedByOthersAndContinuedInTheBackgroundItWaitsForFgAtIts
     });
     EXPECT_EQ(failures, "");
   }
+}
+
+// As prostate-consult | tee log, stopped by kill -STOP while it waits for a
+// key: the shell puts its own settings back, as bash does, and after fg the
+// program must take single-key mode again before its next read, though its
+// output is no terminal.
+TEST(JobControlTest, WithItsOutputPipedStoppedByOthersItTakesSingleKeyModeBackAfterFg) {
+  const std::string failures = testing_support::run_as_job(
+      [](JobShell& sh) {
+        if (!sh.expect(sh.shown(menu_prompt(), 1), "the main menu never came")) return;
+        // Through the pipe: none of what a terminal on its output gets.
+        sh.expect(sh.output().find(testing_support::colours::kOwnPen) == std::string::npos,
+                  "the output was not piped");
+        sh.expect(sh.single_key_mode(), "not in single-key mode at the main menu");
+        sh.signal(SIGSTOP);
+        const auto stop = sh.wait_change();
+        if (!sh.expect(stop.stopped, "SIGSTOP: " + JobShell::describe(stop) + ", not stopped")) return;
+        sh.take_terminal();
+        sh.restore_settings();
+        sh.fg();
+        sh.expect(sh.wait_single_key_mode(), "after fg the terminal is not in single-key mode: keys echo and wait");
+        const std::size_t bells = sh.times_shown("\a");
+        sh.type("x");
+        sh.expect(answers_wrong_key(sh, bells), "a key after fg got no answer without Return");
+        sh.ctrl_c_ends();
+        sh.expect(sh.settings_as_before(), "the settings were not given back at the end");
+      },
+      {"LANG=C", "TERM=xterm"}, 25, 80, true);
+  EXPECT_EQ(failures, "");
 }
 
 // The shell takes the foreground while the program runs in single-key mode;
