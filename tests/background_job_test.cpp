@@ -110,4 +110,46 @@ TEST(BackgroundJobTest, WhileThePrefaceIsTypedCtrlZBgAndFgLetTheTypingGoOnOverTh
   EXPECT_TRUE(bash.exit());
 }
 
+// Ctrl-Z, fg, and Ctrl-Z again: each stop hands the shell a clean last row,
+// so its lines come below the drawing, and each fg takes single-key mode back.
+TEST(BackgroundJobTest, StoppedTwiceTheShellsLinesComeBelowTheDrawingEachTime) {
+  BashSession bash;
+  bash.type(BashSession::program() + "\r");
+  ASSERT_TRUE(bash.shown(shown("検索Ｎｏ．を入力して下さい。"), 1)) << screen_of(bash);
+  for (int stop = 1; stop <= 2; ++stop) {
+    SCOPED_TRACE("stop " + std::to_string(stop));
+    const std::size_t prompts = bash.times_shown("$ ");
+    bash.type("\x1a");
+    ASSERT_TRUE(bash.shown("Stopped", stop)) << "Ctrl-Z did not stop the program:\n" << screen_of(bash);
+    ASSERT_TRUE(bash.shown("$ ", prompts + 1)) << screen_of(bash);
+    bash.wait_quiet();
+    VtermScreen s;
+    s.feed(bash.output());
+    // The drawing scrolled up whole by the shell's lines, which start below
+    // its frame in the plain pen; the prompt is on the last row.
+    int frame = 0, job = 0;
+    for (int r = 1; r <= 25; ++r) {
+      if (s.row_text(r).starts_with("＊－")) frame = r;
+      if (s.row_text(r).starts_with("[1]+  Stopped")) job = r;
+    }
+    EXPECT_GT(frame, 0) << s.dump();
+    EXPECT_GT(job, frame) << "the shell's line is not below the drawing:\n" << s.dump();
+    EXPECT_EQ(s.cursor(), (testing_support::Cell{25, 3})) << s.dump();
+    if (job > 0) {
+      EXPECT_TRUE(testing_support::looks(s, job, 1, 80, {.fg = -1, .bg = -1, .underline = false}));
+    }
+    bash.type("fg\r");
+    EXPECT_TRUE(bash.wait_single_key_mode()) << "after fg the terminal is not in single-key mode";
+    ASSERT_TRUE(bash.shown(shown("検索Ｎｏ．を入力して下さい。"), stop + 1)) << "no repaint after fg:\n"
+                                                                       << screen_of(bash);
+    bash.wait_quiet();
+  }
+  // Still answering keys.
+  bash.type("3");
+  EXPECT_TRUE(bash.shown(shown("ＭＥＮＵ戻りは z を入力"), 1)) << screen_of(bash);
+  bash.type("\x03");
+  EXPECT_TRUE(bash.shown("$ ", bash.times_shown("$ ") + 1)) << "Ctrl-C did not end the program";
+  EXPECT_TRUE(bash.exit());
+}
+
 }  // namespace

@@ -44,11 +44,15 @@ TEST(CommandLineProgramTest, EachCommandLineGivesItsStatusAndOutput) {
       {{"--encoding=cp932"}, 0, Out::dialogue, ""},
       {{"--encoding=auto"}, 0, Out::dialogue, ""},
       {{"--encoding=latin1"}, 2, Out::nothing,
-       "prostate-consult: invalid encoding 'latin1' (choose auto, sjis or utf-8)\n" + kTry},
+       "prostate-consult: invalid encoding 'latin1' (choose auto, utf-8, utf8, sjis, shift_jis, shift-jis or cp932)\n" + kTry},
       {{"--bogus"}, 2, Out::nothing, "prostate-consult: unrecognized option '--bogus'\n" + kTry},
       {{"menu"}, 2, Out::nothing, "prostate-consult: extra operand 'menu'\n" + kTry},
-      // What a terminal would act on is shown escaped: ESC, other controls, DEL.
+      {{"--=x"}, 2, Out::nothing, "prostate-consult: unrecognized option '--=x'\n" + kTry},
+      // What a terminal would act on is shown escaped: ESC, other controls, DEL,
+      // and CSI both as UTF-8 and as a bare byte; Japanese text stays readable.
       {{"a\x1b[2J\b\x7f"}, 2, Out::nothing, "prostate-consult: extra operand 'a\\x1b[2J\\x08\\x7f'\n" + kTry},
+      {{"前\xc2\x9b" "2J\x9b" "2J"}, 2, Out::nothing,
+       "prostate-consult: extra operand '前\\xc2\\x9b2J\\x9b2J'\n" + kTry},
   };
   for (const Case& c : cases) {
     const auto run = run_piped("", {"LANG=C"}, c.args);
@@ -62,9 +66,20 @@ TEST(CommandLineProgramTest, EachCommandLineGivesItsStatusAndOutput) {
         for (const char* part : {"--help", "--version", "--encoding=WHICH", "any case", "auto", "utf-8", "utf8",
                                  "sjis", "shift_jis", "shift-jis", "cp932", "no medical diagnosis",
                                  "Ctrl-C (or Ctrl-\\) ends the program at any moment", "NO_COLOR",
-                                 "man prostate-consult"})
+                                 "80 columns by 25 rows (24 rows at the least)", "once installed: man prostate-consult"})
           EXPECT_NE(run.out.find(part), std::string::npos) << part;
         EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+        {
+          // The page it names in a built source tree is where a build puts it.
+          const std::string tree = "man ./build/app/";
+          const std::size_t at = run.out.find(tree);
+          ASSERT_NE(at, std::string::npos) << run.out;
+          const std::size_t from = at + tree.size();
+          const std::string page = run.out.substr(from, run.out.find('\n', from) - from);
+          const std::string program = testing_support::BashSession::program();
+          const std::string built = program.substr(0, program.rfind('/') + 1) + page;
+          EXPECT_EQ(access(built.c_str(), R_OK), 0) << built;
+        }
         break;
       case Out::version: EXPECT_EQ(run.out, std::string("prostate-consult ") + PC_VERSION + "\n"); break;
       case Out::dialogue: EXPECT_EQ(run.out, dialogue) << arg; break;

@@ -103,6 +103,23 @@ TEST(DisplayTest, EveryEndingLeavesACleanLineBelowTheDrawingInThePlainPen) {
   }
 }
 
+// Started under setsid, on a terminal that is not its controlling one, it has
+// no foreground to ask about and owes that terminal the same tidy farewell.
+TEST(DisplayTest, OnATerminalThatIsNotItsControllingOneTheFarewellIsAsTidy) {
+  PtyProgram p(kUtf8, false);
+  ASSERT_TRUE(p.wait_for(menu_prompt()));
+  p.send("4");
+  EXPECT_EQ(testing_support::describe(p.wait_exit()), "exit status 0");
+  VtermScreen s;
+  s.feed(p.output());
+  EXPECT_EQ(s.cursor(), (Cell{25, 1})) << s.dump();
+  EXPECT_TRUE(s.cursor_visible());
+  EXPECT_TRUE(testing_support::blank(s, 25, 1, 80));
+  EXPECT_NE(s.row_text(13).find("(^_^)"), std::string::npos) << s.dump();
+  s.feed("$");
+  EXPECT_TRUE(testing_support::looks(s, 25, 1, 1, {.fg = colours::kDefault, .bg = colours::kDefault}));
+}
+
 const char kShellText[] = "\r\n[1]+  Stopped                 prostate-consult\r\n$ ls\r\nREADME.md  src  tests\r\n$ fg\r\n";
 
 // How the screen after out's first a bytes differs from the one after its
@@ -239,8 +256,8 @@ TEST(DisplayTest, StoppedAtAQuestionItRepaintsOnlyWhenBackInTheForeground) {
 }
 
 TEST(DisplayTest, TooSmallAWindowGetsTheNoticeAndKeysWaitForTheScreen) {
-  const std::string notice_ja = shown("このプログラムには横８０桁，縦２４行の画面が必要です。");
-  const std::string notice_en = "This program needs a window of 80 columns by 24 rows.";
+  const std::string notice_ja = shown("横８０桁，縦２４行の画面が必要です（２５行が最適）。");
+  const std::string notice_en = "This program needs a window of 80 columns by 24 rows (25 is best).";
   PtyProgram p(kUtf8);
   ASSERT_TRUE(p.wait_for(menu_prompt()));
   const std::size_t menu = p.output().size();
@@ -249,8 +266,8 @@ TEST(DisplayTest, TooSmallAWindowGetsTheNoticeAndKeysWaitForTheScreen) {
   ASSERT_TRUE(p.wait_for(notice_en));
   VtermScreen small(20, 70);
   small.feed(p.output());
-  EXPECT_EQ(small.text(1, 1, 54), notice_ja) << small.dump();
-  EXPECT_EQ(small.text(2, 1, 53), notice_en) << small.dump();
+  EXPECT_EQ(small.text(1, 1, 52), notice_ja) << small.dump();
+  EXPECT_EQ(small.text(2, 1, 66), notice_en) << small.dump();
   // In the plain pen of the program's own colours, whatever pen the main menu
   // left in force (underlined yellow).
   const testing_support::Look plain{.fg = colours::kWhite, .bg = colours::kBlack, .underline = false, .blink = false};
@@ -296,7 +313,7 @@ TEST(DisplayTest, StartedTooSmallItWaitsAndCtrlCStillEnds) {
   VtermScreen s(23, 80);
   s.feed(p.output());
   EXPECT_EQ(s.cursor(), (Cell{23, 1}));
-  EXPECT_EQ(s.text(2, 1, 53), "This program needs a window of 80 columns by 24 rows.") << s.dump();
+  EXPECT_EQ(s.text(2, 1, 66), "This program needs a window of 80 columns by 24 rows (25 is best).") << s.dump();
 }
 
 // Whoever starts the program may leave signals blocked; the window changes

@@ -63,6 +63,28 @@ TEST(EncodingProgramTest, Utf8IntoAPipeIsWhatAUtf8TerminalShowsWithAPipesClears)
   EXPECT_EQ(run_piped(kAllScreens, {"LANG=C.UTF-8"}, {"--encoding=utf-8"}).out, run.out);
 }
 
+// auto asks the locale only on a terminal: into a pipe a UTF-8 locale, however
+// it is set, still gets the exact Shift-JIS stream.
+TEST(EncodingProgramTest, AutoIntoAPipeIsShiftJisWhateverTheLocale) {
+  const auto plain = run_piped(kAllScreens, {"LANG=C"});
+  ASSERT_EQ(testing_support::describe(plain.ending), "exit status 0");
+  EXPECT_NE(plain.out.find(sjis("前立腺肥大・癌の入・退院ステージの診断法")), std::string::npos);
+  const struct {
+    std::vector<std::string> env, args;
+  } runs[] = {
+      {{"LANG=C.UTF-8"}, {}},
+      {{"LC_ALL=C.UTF-8"}, {}},
+      {{"LANG=C", "LC_CTYPE=C.UTF-8"}, {"--encoding=auto"}},
+  };
+  for (const auto& r : runs) {
+    const auto run = run_piped(kAllScreens, r.env, r.args);
+    EXPECT_EQ(run.out, plain.out) << r.env[0] << ": the first difference at byte "
+                                  << std::mismatch(run.out.begin(), run.out.end(), plain.out.begin(), plain.out.end())
+                                             .first -
+                                         run.out.begin();
+  }
+}
+
 TEST(EncodingTerminalTest, SjisOnAUtf8TerminalGivesShiftJis) {
   PtyProgram p({"LANG=C.UTF-8", "TERM=xterm"}, true, {"--encoding=sjis"});
   ASSERT_TRUE(p.wait_for(sjis("検索Ｎｏ．を入力して下さい。 "))) << p.output();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <thread>
 
+#include "support/colours.hpp"
 #include "support/count.hpp"
 #include "support/program.hpp"
 #include "support/sjis.hpp"
@@ -172,6 +173,26 @@ TEST(JobControlTest, KeyTypedWhileStoppedIsAnsweredAfterFg) {
   EXPECT_EQ(failures, "");
 }
 
+// Stopped, continued and stopped again: a shell that keeps no settings of its
+// own (as bash does) gets its line mode and echo back at every stop.
+TEST(JobControlTest, EveryStopGivesTheSettingsBack) {
+  const std::string failures = testing_support::run_as_job([](JobShell& sh) {
+    if (!sh.expect(sh.shown(menu_prompt(), 1), "the main menu never came")) return;
+    for (int stop = 1; stop <= 3; ++stop) {
+      const std::string nth = "stop " + std::to_string(stop) + ": ";
+      if (!sh.ctrl_z_stops()) return;
+      sh.expect(sh.settings_as_before(), nth + "the terminal keeps the program's settings");
+      sh.fg();
+      if (!sh.expect(sh.wait_single_key_mode(), nth + "after fg the terminal is not in single-key mode")) return;
+    }
+    const std::size_t bells = sh.times_shown("\a");
+    sh.type("x");
+    sh.expect(answers_wrong_key(sh, bells), "a key after the last fg got no answer");
+    sh.ctrl_c_ends();
+  });
+  EXPECT_EQ(failures, "");
+}
+
 // Ctrl-Z, bg, fg: in the background the terminal stops the program as soon
 // as it would take single-key mode again or read a key; after fg it has
 // single-key mode and answers keys.
@@ -238,6 +259,35 @@ TEST(JobControlTest, StoppedByOthersAndContinuedInTheBackgroundItWaitsForFgAtIts
     });
     EXPECT_EQ(failures, "");
   }
+}
+
+// As prostate-consult | tee log, stopped by kill -STOP while it waits for a
+// key: the shell puts its own settings back, as bash does, and after fg the
+// program must take single-key mode again before its next read, though its
+// output is no terminal.
+TEST(JobControlTest, WithItsOutputPipedStoppedByOthersItTakesSingleKeyModeBackAfterFg) {
+  const std::string failures = testing_support::run_as_job(
+      [](JobShell& sh) {
+        if (!sh.expect(sh.shown(menu_prompt(), 1), "the main menu never came")) return;
+        // Through the pipe: none of what a terminal on its output gets.
+        sh.expect(sh.output().find(testing_support::colours::kOwnPen) == std::string::npos,
+                  "the output was not piped");
+        sh.expect(sh.single_key_mode(), "not in single-key mode at the main menu");
+        sh.signal(SIGSTOP);
+        const auto stop = sh.wait_change();
+        if (!sh.expect(stop.stopped, "SIGSTOP: " + JobShell::describe(stop) + ", not stopped")) return;
+        sh.take_terminal();
+        sh.restore_settings();
+        sh.fg();
+        sh.expect(sh.wait_single_key_mode(), "after fg the terminal is not in single-key mode: keys echo and wait");
+        const std::size_t bells = sh.times_shown("\a");
+        sh.type("x");
+        sh.expect(answers_wrong_key(sh, bells), "a key after fg got no answer without Return");
+        sh.ctrl_c_ends();
+        sh.expect(sh.settings_as_before(), "the settings were not given back at the end");
+      },
+      {"LANG=C", "TERM=xterm"}, 25, 80, true);
+  EXPECT_EQ(failures, "");
 }
 
 // The shell takes the foreground while the program runs in single-key mode;

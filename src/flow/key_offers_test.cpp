@@ -25,9 +25,18 @@ class OfferRecorder : public terminal::ScriptInput {
       labels.emplace_back(o.label);
     }
     reads.push_back(keys);
+    std::string meant;
+    for (const auto& o : offers) {
+      terminal::SjisToUtf8 converter;
+      std::string label;
+      converter.convert(o.label, label);
+      meant += (o.key == '\r' ? std::string("Return") : std::string(1, static_cast<char>(o.key))) + " " + label + "; ";
+    }
+    meanings.push_back(meant);
   }
   std::vector<std::string> reads;
   std::vector<std::string> labels;
+  std::vector<std::string> meanings;  // per read: "key label; " for each key, in UTF-8
 };
 
 std::vector<std::string> offers_along(const std::string& keys, OfferRecorder* out = nullptr) {
@@ -87,6 +96,25 @@ TEST(KeyOffersTest, EveryOfferedKeyHasALabelThatShowsInUtf8) {
     EXPECT_FALSE(converter.pending()) << utf8;
     EXPECT_EQ(utf8.find(terminal::SjisToUtf8::kReplacement), std::string::npos) << utf8;
   }
+}
+
+// Each key is labelled with what it does on its screen (the page's key pad
+// shows these labels on its buttons).
+TEST(KeyOffersTest, EachScreensKeysAreLabelledWithWhatTheyDo) {
+  const std::string menu = "1 まえがき; 2 肥大症か癌かの診断; 3 危険因子の知識; 4 終了; ";
+  const std::string preface = "Return メニューへ戻る; ";
+  const std::string diagnosis_menu = "a 推論診断スタート; b 危険因子の知識; z メニューへ戻る; ";
+  const std::string question = "1 はい; 0 いいえ; ";
+  const std::string between_questions = "Return 次の質問; ";
+  const std::string verdict = "t 危険因子の知識; w メニューへ戻る; ";
+  const std::string knowledge = "z メニューへ戻る; ";
+  Reads expected = {menu, preface, menu, diagnosis_menu, question};
+  for (int i = 1; i < 20; ++i) expected.insert(expected.end(), {between_questions, question});
+  expected.insert(expected.end(), {verdict, knowledge, menu});
+
+  OfferRecorder seen("");
+  offers_along("1\r2a" + answers('1') + "tz", &seen);
+  EXPECT_EQ(seen.meanings, expected);
 }
 
 }  // namespace

@@ -285,6 +285,8 @@ JobShell::Change JobShell::wait_change(std::chrono::milliseconds timeout) {
 
 void JobShell::take_terminal() { tcsetpgrp(slave_, getpgrp()); }
 
+void JobShell::restore_settings() { tcsetattr(slave_, TCSANOW, &before_); }
+
 void JobShell::fg() {
   tcsetpgrp(slave_, job_);
   kill(-job_, SIGCONT);
@@ -355,7 +357,7 @@ void JobShell::end_job() {
 }
 
 std::string run_as_job(const std::function<void(JobShell&)>& script, const std::vector<std::string>& env, int rows,
-                       int columns) {
+                       int columns, bool output_piped) {
   int master = -1, slave = -1;
   open_terminal(master, slave, rows, columns);
   int report[2];
@@ -374,7 +376,21 @@ std::string run_as_job(const std::function<void(JobShell&)>& script, const std::
       setpgid(0, 0);
       tcsetpgrp(slave, getpid());  // before exec, so the program starts in the foreground
       ::signal(SIGTTOU, SIG_DFL);
+      int pipe_fds[2] = {-1, -1};
+      if (output_piped && pipe(pipe_fds) == 0 && fork() == 0) {
+        // The job's second process, as tee: copies the pipe onto the terminal.
+        close(pipe_fds[1]);
+        char buf[4096];
+        for (ssize_t n; (n = read(pipe_fds[0], buf, sizeof buf)) != 0;)
+          if (n > 0 ? !write_all(slave, std::string_view(buf, static_cast<std::size_t>(n))) : errno != EINTR) break;
+        _exit(0);
+      }
       use_terminal(master, slave);
+      if (output_piped) {
+        dup2(pipe_fds[1], 1);
+        close(pipe_fds[0]);
+        close(pipe_fds[1]);
+      }
       exec_program(env);
     }
     setpgid(job, job);

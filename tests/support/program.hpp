@@ -141,6 +141,9 @@ class JobShell {
 
   // The shell's own process group in the foreground, the job left as it is.
   void take_terminal();
+  // The settings the terminal had before the job, put back as bash does when
+  // a job stops, whatever the job left.
+  void restore_settings();
   // As the shell's fg and bg do.
   void fg();
   void bg();
@@ -164,7 +167,8 @@ class JobShell {
   static std::string describe(const Change& c);
 
  private:
-  friend std::string run_as_job(const std::function<void(JobShell&)>&, const std::vector<std::string>&, int, int);
+  friend std::string run_as_job(const std::function<void(JobShell&)>&, const std::vector<std::string>&, int, int,
+                                bool);
   JobShell(int master, int slave, pid_t job);
   void end_job();
 
@@ -179,9 +183,12 @@ class JobShell {
 // Runs script as the shell of the job on a window of rows by columns and
 // returns every expectation that failed, one per line: empty when all held.
 // The script runs in a process of its own, so it reports through expect.
+// With output_piped the job is a pipeline, as prostate-consult | tee log: the
+// program's output goes into a pipe, and a second process of the job copies
+// it onto the terminal.
 std::string run_as_job(const std::function<void(JobShell&)>& script,
                        const std::vector<std::string>& env = {"LANG=C", "TERM=xterm"}, int rows = 25,
-                       int columns = 80);
+                       int columns = 80, bool output_piped = false);
 
 // An interactive bash (no start-up files, job control on, prompt "$ ") on a
 // fresh pseudo-terminal of 80 by 25, its own controlling terminal, typed at

@@ -12,19 +12,54 @@ namespace {
 
 constexpr std::string_view kProgram = "prostate-consult";
 
-// An argument as it may safely be shown on a terminal: control bytes are
-// written as escapes, so a stray ESC in an argument cannot move the cursor.
+// The length of the well-formed UTF-8 sequence at the start of s, or 0.
+std::size_t utf8_length(std::string_view s) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char b = at(0);
+  const std::size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+  // The second byte's range also rules out overlong forms, surrogates and
+  // code points above U+10FFFF.
+  const unsigned char low = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
+  const unsigned char high = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
+  if (n == 0 || s.size() < n || at(1) < low || at(1) > high) return 0;
+  for (std::size_t i = 2; i < n; ++i)
+    if (at(i) < 0x80 || at(i) > 0xBF) return 0;
+  return n;
+}
+
+// An argument as it may safely be shown on a terminal: the control characters
+// a terminal acts on are written as escapes of their bytes, so a stray ESC or
+// CSI in an argument cannot move the cursor. Those are the C0 controls and
+// DEL, and the C1 controls both as UTF-8 (U+0080 to U+009F, which a UTF-8
+// terminal obeys) and as bare bytes 0x80 to 0x9F (which an 8-bit terminal
+// obeys) where they are not part of a UTF-8 character. Other UTF-8 text goes
+// through as it is.
 std::string shown(std::string_view arg) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string s;
-  for (char c : arg) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) {
+  auto escape = [&](std::string_view bytes) {
+    for (char c : bytes) {
+      const auto b = static_cast<unsigned char>(c);
       s += "\\x";
       s += kHex[b >> 4];
       s += kHex[b & 0xF];
+    }
+  };
+  for (std::size_t i = 0; i < arg.size();) {
+    const auto b = static_cast<unsigned char>(arg[i]);
+    const std::size_t n = b < 0x80 ? 1 : utf8_length(arg.substr(i));
+    const bool c1_as_utf8 = n == 2 && b == 0xC2 && static_cast<unsigned char>(arg[i + 1]) <= 0x9F;
+    if (n == 0) {
+      // Not UTF-8: a bare byte, shown as it is unless it is a C1 control.
+      if (b <= 0x9F) escape(arg.substr(i, 1));
+      else s += arg[i];
+      ++i;
+    } else if (b < 0x20 || b == 0x7F || c1_as_utf8) {
+      escape(arg.substr(i, n));
+      i += n;
     } else {
-      s += c;
+      s += arg.substr(i, n);
+      i += n;
     }
   }
   return s;
@@ -51,25 +86,36 @@ Long long_option(std::string_view name) {
 }
 
 // The encodings by the names people give them, in any case.
+constexpr std::array<std::pair<std::string_view, Encoding>, 7> kEncodingNames{{
+    {"auto", Encoding::automatic},
+    {"utf-8", Encoding::utf8},
+    {"utf8", Encoding::utf8},
+    {"sjis", Encoding::sjis},
+    {"shift_jis", Encoding::sjis},
+    {"shift-jis", Encoding::sjis},
+    {"cp932", Encoding::sjis},
+}};
+
 bool parse_encoding(std::string_view value, Encoding& encoding) {
-  static constexpr std::array<std::pair<std::string_view, Encoding>, 7> kNames{{
-      {"auto", Encoding::automatic},
-      {"utf-8", Encoding::utf8},
-      {"utf8", Encoding::utf8},
-      {"sjis", Encoding::sjis},
-      {"shift_jis", Encoding::sjis},
-      {"shift-jis", Encoding::sjis},
-      {"cp932", Encoding::sjis},
-  }};
   std::string lower(value);
   for (char& c : lower)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  for (const auto& [name, which] : kNames)
+  for (const auto& [name, which] : kEncodingNames)
     if (lower == name) {
       encoding = which;
       return true;
     }
   return false;
+}
+
+// "auto, utf-8, ... or cp932": every name --encoding takes.
+std::string encoding_names() {
+  std::string list;
+  for (std::size_t i = 0; i < kEncodingNames.size(); ++i) {
+    if (i > 0) list += i + 1 == kEncodingNames.size() ? " or " : ", ";
+    list += kEncodingNames[i].first;
+  }
+  return list;
 }
 
 }  // namespace
@@ -108,7 +154,7 @@ CommandLine parse_command_line(const std::vector<std::string_view>& args, const 
           return usage_error("option '--encoding' requires an argument");
         }
         if (!parse_encoding(value, line.settings.encoding))
-          return usage_error("invalid encoding '" + shown(value) + "' (choose auto, sjis or utf-8)");
+          return usage_error("invalid encoding '" + shown(value) + "' (choose " + encoding_names() + ")");
         continue;
       }
       const std::string full = which == Long::help ? "--help" : "--version";
@@ -133,8 +179,8 @@ CommandLine parse_command_line(const std::vector<std::string_view>& args, const 
 std::string help_text() {
   return "Usage: prostate-consult [OPTION]...\n"
          "A self-assessment dialogue in Japanese on prostatic hypertrophy and prostate\n"
-         "cancer, for a text console of 80 columns by 25 rows. Twenty yes/no questions\n"
-         "give two scores; every choice is a single key.\n"
+         "cancer, for a text console of 80 columns by 25 rows (24 rows at the least).\n"
+         "Twenty yes/no questions give two scores; every choice is a single key.\n"
          "\n"
          "The program gives no medical diagnosis: the scores only count the answers.\n"
          "See a doctor about any complaint.\n"
@@ -153,7 +199,8 @@ std::string help_text() {
          "On a terminal the screens are drawn in their own colours, white on black;\n"
          "with NO_COLOR set and not empty, a terminal gets no colours.\n"
          "Exit status: 0 for every ending, 1 for a write error, 2 for a usage error.\n"
-         "The manual: man prostate-consult\n";
+         "The manual, once installed: man prostate-consult; in a source tree built as\n"
+         "the README says: man ./build/app/man/prostate-consult.1\n";
 }
 
 std::string version_text() { return std::string(kProgram) + " " + PC_VERSION + "\n"; }

@@ -34,7 +34,7 @@ TEST(CommandLineTest, OptionsAndTheirErrors) {
       {{"--bogus", "--help"}, Action::usage_error, Encoding::automatic,
        "prostate-consult: unrecognized option '--bogus'"},
       {{"--encoding=latin1"}, Action::usage_error, Encoding::automatic,
-       "prostate-consult: invalid encoding 'latin1' (choose auto, sjis or utf-8)"},
+       "prostate-consult: invalid encoding 'latin1' (choose auto, utf-8, utf8, sjis, shift_jis, shift-jis or cp932)"},
       // The names people give the encodings, in any case.
       {{"--encoding=UTF-8"}, Action::run, Encoding::utf8, ""},
       {{"--encoding=utf8"}, Action::run, Encoding::utf8, ""},
@@ -45,15 +45,18 @@ TEST(CommandLineTest, OptionsAndTheirErrors) {
       {{"--encoding", "CP932"}, Action::run, Encoding::sjis, ""},
       {{"--encoding=sjis", "--encoding=AUTO"}, Action::run, Encoding::automatic, ""},
       {{"--encoding=utf_8"}, Action::usage_error, Encoding::automatic,
-       "prostate-consult: invalid encoding 'utf_8' (choose auto, sjis or utf-8)"},
+       "prostate-consult: invalid encoding 'utf_8' (choose auto, utf-8, utf8, sjis, shift_jis, shift-jis or cp932)"},
       {{"--encoding=shiftjis"}, Action::usage_error, Encoding::automatic,
-       "prostate-consult: invalid encoding 'shiftjis' (choose auto, sjis or utf-8)"},
+       "prostate-consult: invalid encoding 'shiftjis' (choose auto, utf-8, utf8, sjis, shift_jis, shift-jis or cp932)"},
       {{"--encoding="}, Action::usage_error, Encoding::automatic,
-       "prostate-consult: invalid encoding '' (choose auto, sjis or utf-8)"},
+       "prostate-consult: invalid encoding '' (choose auto, utf-8, utf8, sjis, shift_jis, shift-jis or cp932)"},
       {{"--encoding"}, Action::usage_error, Encoding::automatic,
        "prostate-consult: option '--encoding' requires an argument"},
       {{"--help=all"}, Action::usage_error, Encoding::automatic,
        "prostate-consult: option '--help' doesn't allow an argument"},
+      // No name at all is no prefix of one.
+      {{"--=x"}, Action::usage_error, Encoding::automatic, "prostate-consult: unrecognized option '--=x'"},
+      {{"--="}, Action::usage_error, Encoding::automatic, "prostate-consult: unrecognized option '--='"},
       {{"---"}, Action::usage_error, Encoding::automatic, "prostate-consult: unrecognized option '---'"},
       {{"--helpme"}, Action::usage_error, Encoding::automatic, "prostate-consult: unrecognized option '--helpme'"},
       {{"-x"}, Action::usage_error, Encoding::automatic, "prostate-consult: invalid option -- 'x'"},
@@ -77,6 +80,35 @@ TEST(CommandLineTest, OptionsAndTheirErrors) {
       EXPECT_EQ(line.settings.encoding, c.encoding) << shown;
     }
   }
+}
+
+// The controls a terminal would act on are shown as the escapes of their
+// bytes; any other text, UTF-8 or not, is shown as it is.
+TEST(CommandLineTest, AnArgumentIsEchoedWithItsControlsEscapedAndItsTextAsItIs) {
+  struct Case {
+    std::string_view arg, shown;
+  } cases[] = {
+      {"\x1b[2J", "\\x1b[2J"},
+      {"a\tb\x7f", "a\\x09b\\x7f"},
+      // C1 controls as UTF-8 (U+0080 to U+009F), which a UTF-8 terminal obeys:
+      // CSI, OSC, and the first and last of them.
+      {"\xc2\x9b" "2J", "\\xc2\\x9b2J"},
+      {"\xc2\x9d" "0;x\xc2\x9c", "\\xc2\\x9d0;x\\xc2\\x9c"},
+      {"\xc2\x80\xc2\x9f", "\\xc2\\x80\\xc2\\x9f"},
+      // As bare bytes, which an 8-bit terminal obeys.
+      {"\x9b" "2J\x85", "\\x9b2J\\x85"},
+      {"\xe3\x9b", "\xe3\\x9b"},  // no UTF-8 character: E3 wants three bytes
+      {"\xe0\x9b\xbf", "\xe0\\x9b\xbf"},  // an overlong form is no character either
+      // UTF-8 text, though its bytes after the first lie in 0x80 to 0x9F.
+      {"\xc2\xa0\xc3\x9f", "\xc2\xa0\xc3\x9f"},  // U+00A0 and U+00DF, next to the C1 range
+      {"あ前立腺", "あ前立腺"},
+      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+      // Bytes that are no UTF-8 and no control go through as they came.
+      {"\xa0\xff", "\xa0\xff"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(parse_command_line({c.arg}, nullptr).error, "prostate-consult: extra operand '" + std::string(c.shown) + "'")
+        << c.shown;
 }
 
 TEST(CommandLineTest, NoColorCountsOnlyWhenSetAndNotEmpty) {
