@@ -12,24 +12,6 @@ namespace {
 
 constexpr std::string_view kProgram = "prostate-consult";
 
-// An argument as it may safely be shown on a terminal: control bytes are
-// written as escapes, so a stray ESC in an argument cannot move the cursor.
-std::string shown(std::string_view arg) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string s;
-  for (char c : arg) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) {
-      s += "\\x";
-      s += kHex[b >> 4];
-      s += kHex[b & 0xF];
-    } else {
-      s += c;
-    }
-  }
-  return s;
-}
-
 CommandLine usage_error(std::string message) {
   CommandLine line;
   line.action = CommandLine::Action::usage_error;
@@ -37,13 +19,25 @@ CommandLine usage_error(std::string message) {
   return line;
 }
 
-enum class Long { none, help, version, encoding };
+enum class Long { none, help, version, encoding, keep_result, results };
 
-// A long option's name, or a prefix of exactly one (all three differ in their
-// first letter, so any prefix is unambiguous).
+constexpr std::array<std::pair<std::string_view, Long>, 5> kLongs{{
+    {"help", Long::help},
+    {"version", Long::version},
+    {"encoding", Long::encoding},
+    {"keep-result", Long::keep_result},
+    {"results", Long::results},
+}};
+
+std::string_view long_name(Long which) {
+  for (const auto& [full, w] : kLongs)
+    if (w == which) return full;
+  return {};
+}
+
+// A long option's name, or a prefix of exactly one (all of them differ in
+// their first letter, so any prefix is unambiguous).
 Long long_option(std::string_view name) {
-  static constexpr std::array<std::pair<std::string_view, Long>, 3> kLongs{{
-      {"help", Long::help}, {"version", Long::version}, {"encoding", Long::encoding}}};
   if (name.empty()) return Long::none;
   for (const auto& [full, which] : kLongs)
     if (full.starts_with(name)) return which;
@@ -74,6 +68,24 @@ bool parse_encoding(std::string_view value, Encoding& encoding) {
 
 }  // namespace
 
+// An argument as it may safely be shown on a terminal: control bytes are
+// written as escapes, so a stray ESC in an argument cannot move the cursor.
+std::string printable(std::string_view arg) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string s;
+  for (char c : arg) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) {
+      s += "\\x";
+      s += kHex[b >> 4];
+      s += kHex[b & 0xF];
+    } else {
+      s += c;
+    }
+  }
+  return s;
+}
+
 CommandLine parse_command_line(const std::vector<std::string_view>& args, const char* no_color) {
   CommandLine line;
   line.settings.no_color = no_color != nullptr && no_color[0] != '\0';
@@ -97,7 +109,7 @@ CommandLine parse_command_line(const std::vector<std::string_view>& args, const 
       const std::size_t eq = arg.find('=');
       const std::string_view name = arg.substr(2, eq == std::string_view::npos ? eq : eq - 2);
       const Long which = long_option(name);
-      if (which == Long::none) return usage_error("unrecognized option '" + shown(arg) + "'");
+      if (which == Long::none) return usage_error("unrecognized option '" + printable(arg) + "'");
       if (which == Long::encoding) {
         std::string_view value;
         if (eq != std::string_view::npos) {
@@ -108,12 +120,18 @@ CommandLine parse_command_line(const std::vector<std::string_view>& args, const 
           return usage_error("option '--encoding' requires an argument");
         }
         if (!parse_encoding(value, line.settings.encoding))
-          return usage_error("invalid encoding '" + shown(value) + "' (choose auto, sjis or utf-8)");
+          return usage_error("invalid encoding '" + printable(value) + "' (choose auto, sjis or utf-8)");
         continue;
       }
-      const std::string full = which == Long::help ? "--help" : "--version";
+      const std::string full = "--" + std::string(long_name(which));
       if (eq != std::string_view::npos) return usage_error("option '" + full + "' doesn't allow an argument");
-      line.action = which == Long::help ? CommandLine::Action::help : CommandLine::Action::version;
+      if (which == Long::keep_result) {
+        line.settings.keep_result = true;
+        continue;
+      }
+      line.action = which == Long::help      ? CommandLine::Action::help
+                    : which == Long::version ? CommandLine::Action::version
+                                             : CommandLine::Action::results;
       return line;
     } else {
       // A cluster of short options, such as -hV.
@@ -122,11 +140,11 @@ CommandLine parse_command_line(const std::vector<std::string_view>& args, const 
           line.action = c == 'h' ? CommandLine::Action::help : CommandLine::Action::version;
           return line;
         }
-        return usage_error("invalid option -- '" + shown(std::string_view(&c, 1)) + "'");
+        return usage_error("invalid option -- '" + printable(std::string_view(&c, 1)) + "'");
       }
     }
   }
-  if (have_operand) return usage_error("extra operand '" + shown(first_operand) + "'");
+  if (have_operand) return usage_error("extra operand '" + printable(first_operand) + "'");
   return line;
 }
 
@@ -148,11 +166,20 @@ std::string help_text() {
          "                                      too (also: utf8)\n"
          "                           sjis       Shift-JIS everywhere (also: shift_jis,\n"
          "                                      shift-jis, cp932)\n"
+         "      --keep-result      keep the result of each verdict shown, with its date\n"
+         "      --results          print the kept results as CSV (UTF-8) and exit\n"
+         "\n"
+         "Results are kept only when asked, on this machine alone, in\n"
+         "  $XDG_STATE_HOME/prostate-consult/results.csv\n"
+         "(~/.local/state/prostate-consult/results.csv when XDG_STATE_HOME is unset);\n"
+         "delete that file to remove them. A result that cannot be kept is said on\n"
+         "standard error once the dialogue has ended.\n"
          "\n"
          "Ctrl-C (or Ctrl-\\) ends the program at any moment; Ctrl-Z suspends it.\n"
          "On a terminal the screens are drawn in their own colours, white on black;\n"
          "with NO_COLOR set and not empty, a terminal gets no colours.\n"
-         "Exit status: 0 for every ending, 1 for a write error, 2 for a usage error.\n"
+         "Exit status: 0 for every ending, 1 for a write error or a result not kept\n"
+         "(with --results: a line or a file that could not be read), 2 for a usage error.\n"
          "The manual: man prostate-consult\n";
 }
 
