@@ -34,10 +34,11 @@ std::string trimmed(std::string path) {
 }
 
 // Makes path and the folders above it that are missing, each 0700; on
-// failure, says which folder could not be made and why.
+// failure, says which folder could not be made and why (the first, going
+// down, when a file stands where a folder should be).
 std::string make_folders(const std::string& path) {
   if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return {};
-  if (errno == ENOENT) {
+  if (errno == ENOENT || errno == ENOTDIR) {
     const std::size_t slash = path.find_last_of('/');
     if (slash != std::string::npos && slash > 0) {
       std::string above = make_folders(path.substr(0, slash));
@@ -141,7 +142,7 @@ void ResultsFile::keep(const terminal::Result& result) {
 std::string ResultsFile::append(const std::string& record) {
   if (place_.file.empty()) return place_.problem;
   if (std::string why = make_folders(place_.folder); !why.empty()) return why;
-  const Opened o = open_results(place_.file, O_WRONLY | O_APPEND | O_CREAT);
+  const Opened o = open_results(place_.file, O_RDWR | O_APPEND | O_CREAT);
   if (o.fd < 0) return o.why;
   const std::string& file = place_.file;
   // The lock makes a new file's header and each record one step among the
