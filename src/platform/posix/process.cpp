@@ -82,10 +82,8 @@ bool wants_utf8(Encoding encoding, bool to_terminal) {
   return to_terminal && locale_is_utf8();
 }
 
-}  // namespace
-
-namespace {
-
+// The screens on standard input and output, the terminal given back
+// afterwards.
 int run_screens(const std::function<void(Console&)>& body, const RunSettings& settings,
                 terminal::ResultSink* results) {
   const bool to_terminal = isatty(STDOUT_FILENO) == 1;
