@@ -1,7 +1,7 @@
 #include "terminal/result.hpp"
 
-#include <charconv>
 #include <cstddef>
+#include <utility>
 
 #include "terminal/console.hpp"
 
@@ -70,19 +70,27 @@ bool is_date(std::string_view s) {
          (s[19] == '+' || s[19] == '-') && number_at(s, 20, 2, 0, 23) && number_at(s, 23, 2, 0, 59);
 }
 
-// A score as the verdict writes it: no sign, no leading zero.
-bool is_score(std::string_view s) {
-  int value = -1;
-  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
-  return error == std::errc() && end == s.data() + s.size() && value >= 0 && format_integer(value) == s;
+bool all_digits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
 }
 
-// An index as the verdict writes it, from 0 to 100 per cent.
+// A score as the verdict writes it: no sign, no leading zero.
+bool is_score(std::string_view s) { return all_digits(s) && s.size() <= 9 && (s.size() == 1 || s.front() != '0'); }
+
+// An index as the verdict writes it, from 0 to 100 per cent: fixed point
+// with up to eight decimals, the zeros at the end dropped but one decimal
+// kept, no leading zero ("46.0", "45.5", "100.0").
 bool is_index(std::string_view s) {
-  double value = -1;
-  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::fixed);
-  return error == std::errc() && end == s.data() + s.size() && value >= 0 && value <= 100 &&
-         format_float(value) == s;
+  const std::size_t point = s.find('.');
+  if (point == std::string_view::npos) return false;
+  const std::string_view whole = s.substr(0, point), fraction = s.substr(point + 1);
+  if (!all_digits(whole) || !all_digits(fraction) || fraction.size() > 8) return false;
+  if (whole.size() > 1 && whole.front() == '0') return false;
+  if (fraction.size() > 1 && fraction.back() == '0') return false;
+  return whole.size() < 3 || (whole == "100" && fraction == "0");
 }
 
 }  // namespace

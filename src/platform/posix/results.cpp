@@ -228,9 +228,9 @@ int print_results(const ResultsPlace& place, int out_fd, int err_fd) {
       pending += line;
       pending += '\n';
     } else if (number > 1) {
-      const char* what = too_long ? "longer than 1024 bytes"
-                         : kind == ResultsLine::not_text ? "not plain UTF-8 text"
-                                                         : "not a result";
+      const std::string what = too_long ? "longer than " + std::to_string(kLongestResultsLine) + " bytes"
+                               : kind == ResultsLine::not_text ? "not plain UTF-8 text"
+                                                               : "not a result";
       say(err_fd, where + ", line " + std::to_string(number) + ": " + what + "; skipped");
       status = 1;
     }
