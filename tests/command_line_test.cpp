@@ -66,7 +66,10 @@ TEST(CommandLineProgramTest, EachCommandLineGivesItsStatusAndOutput) {
         for (const char* part : {"--help", "--version", "--encoding=WHICH", "any case", "auto", "utf-8", "utf8",
                                  "sjis", "shift_jis", "shift-jis", "cp932", "no medical diagnosis",
                                  "Ctrl-C (or Ctrl-\\) ends the program at any moment", "NO_COLOR",
-                                 "80 columns by 25 rows (24 rows at the least)", "once installed: man prostate-consult"})
+                                 "80 columns by 25 rows (24 rows at the least)", "once installed: man prostate-consult",
+                                 "--keep-result", "--results",
+                                 "$XDG_STATE_HOME/prostate-consult/results.csv",
+                                 "~/.local/state/prostate-consult/results.csv", "delete that file"})
           EXPECT_NE(run.out.find(part), std::string::npos) << part;
         EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
         {

@@ -19,11 +19,8 @@
 #include "support/golden.hpp"
 #include "support/memory_io.hpp"
 #include "support/program.hpp"
+#include "support/shim.hpp"
 #include "support/sjis.hpp"
-
-#ifndef PC_SHIM
-#error "PC_SHIM must name the preloaded shim"
-#endif
 
 namespace {
 
@@ -32,19 +29,11 @@ using testing_support::describe;
 using testing_support::PtyProgram;
 using testing_support::read_golden;
 using testing_support::run_piped;
+using testing_support::shim_env;
 using testing_support::sjis;
 
 const std::string kMenuPrompt = sjis("検索Ｎｏ．を入力して下さい。 ");
 const std::string kFarewellEnd = "\x1b[5;33m (^_^) \r\n\r\n\r\n\x1b[0m";
-
-// The environment that loads the shim. A sanitizer runtime would insist on
-// coming first among the libraries; here the shim must.
-std::vector<std::string> shim_env(std::vector<std::string> extra) {
-  std::vector<std::string> env = {"LANG=C", std::string("LD_PRELOAD=") + PC_SHIM,
-                                  "ASAN_OPTIONS=verify_asan_link_order=0"};
-  env.insert(env.end(), extra.begin(), extra.end());
-  return env;
-}
 
 // A scratch file the shim appends a line to per sleep, with the time asked for.
 class SleepLog {

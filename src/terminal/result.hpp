@@ -30,4 +30,15 @@ inline constexpr std::string_view kResultsHeader = "date,hypertrophy,cancer,hype
 // ("8,6,73.0,67.0").
 std::string result_fields(const Result& result);
 
+// What a line of a results file holds, its end of line taken off. A result is
+// the local date and time with its offset ("2026-12-20T14:05:09+09:00"), then
+// the four figures exactly as result_fields writes some result.
+enum class ResultsLine {
+  header,
+  result,
+  not_text,    // not UTF-8, or with control characters: garbage
+  not_result,  // text, but neither the header nor a result
+};
+ResultsLine classify_results_line(std::string_view line);
+
 }  // namespace terminal

@@ -4,11 +4,15 @@
 //                           a test can count and add them without waiting;
 //   PC_SHIM_SHORT_WRITES=1  writes to standard output take a few bytes at a
 //                           time and now and then are interrupted, as a slow
-//                           reader or a signal would have them.
+//                           reader or a signal would have them;
+//   PC_SHIM_DISK_ROOM=N     regular files other than the standard streams
+//                           take N bytes in all, then fail with ENOSPC, as on
+//                           a disk that is full.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -41,6 +45,17 @@ long long nanoseconds_of(const timespec* t) {
 
 using WriteFn = ssize_t (*)(int, const void*, size_t);
 using PpollFn = int (*)(pollfd*, nfds_t, const timespec*, const sigset_t*);
+
+// The room left on the full disk, or -1 for no full disk.
+long long disk_room() {
+  const char* room = std::getenv("PC_SHIM_DISK_ROOM");
+  return room == nullptr ? -1 : std::atoll(room);
+}
+
+bool regular_file(int fd) {
+  struct stat st {};
+  return fd > STDERR_FILENO && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
 
 }  // namespace
 
@@ -81,7 +96,18 @@ int ppoll(pollfd* fds, nfds_t nfds, const timespec* timeout, const sigset_t* mas
 ssize_t write(int fd, const void* buf, size_t count) {
   static const WriteFn real = reinterpret_cast<WriteFn>(dlsym(RTLD_NEXT, "write"));
   static const bool short_writes = std::getenv("PC_SHIM_SHORT_WRITES") != nullptr;
+  static long long room = disk_room();
   static unsigned calls = 0;
+  if (room >= 0 && count > 0 && regular_file(fd)) {
+    if (room == 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    const size_t n = static_cast<long long>(count) < room ? count : static_cast<size_t>(room);
+    const ssize_t written = real(fd, buf, n);
+    if (written > 0) room -= written;
+    return written;
+  }
   if (fd != STDOUT_FILENO || !short_writes || count == 0) return real(fd, buf, count);
   ++calls;
   if (calls % 5 == 0) {

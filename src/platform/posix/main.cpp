@@ -8,6 +8,7 @@
 #include "flow/flow.hpp"
 #include "platform/posix/options.hpp"
 #include "platform/posix/process.hpp"
+#include "platform/posix/results.hpp"
 
 namespace {
 
@@ -32,6 +33,9 @@ int main(int argc, char** argv) {
   switch (line.action) {
     case posix::CommandLine::Action::help: return print(posix::help_text());
     case posix::CommandLine::Action::version: return print(posix::version_text());
+    case posix::CommandLine::Action::results:
+      return posix::print_results(posix::results_place(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")),
+                                  STDOUT_FILENO, STDERR_FILENO);
     case posix::CommandLine::Action::usage_error: {
       const std::string text = posix::usage_error_text(line);
       [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());

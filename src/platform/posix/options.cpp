@@ -27,44 +27,6 @@ std::size_t utf8_length(std::string_view s) {
   return n;
 }
 
-// An argument as it may safely be shown on a terminal: the control characters
-// a terminal acts on are written as escapes of their bytes, so a stray ESC or
-// CSI in an argument cannot move the cursor. Those are the C0 controls and
-// DEL, and the C1 controls both as UTF-8 (U+0080 to U+009F, which a UTF-8
-// terminal obeys) and as bare bytes 0x80 to 0x9F (which an 8-bit terminal
-// obeys) where they are not part of a UTF-8 character. Other UTF-8 text goes
-// through as it is.
-std::string shown(std::string_view arg) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string s;
-  auto escape = [&](std::string_view bytes) {
-    for (char c : bytes) {
-      const auto b = static_cast<unsigned char>(c);
-      s += "\\x";
-      s += kHex[b >> 4];
-      s += kHex[b & 0xF];
-    }
-  };
-  for (std::size_t i = 0; i < arg.size();) {
-    const auto b = static_cast<unsigned char>(arg[i]);
-    const std::size_t n = b < 0x80 ? 1 : utf8_length(arg.substr(i));
-    const bool c1_as_utf8 = n == 2 && b == 0xC2 && static_cast<unsigned char>(arg[i + 1]) <= 0x9F;
-    if (n == 0) {
-      // Not UTF-8: a bare byte, shown as it is unless it is a C1 control.
-      if (b <= 0x9F) escape(arg.substr(i, 1));
-      else s += arg[i];
-      ++i;
-    } else if (b < 0x20 || b == 0x7F || c1_as_utf8) {
-      escape(arg.substr(i, n));
-      i += n;
-    } else {
-      s += arg.substr(i, n);
-      i += n;
-    }
-  }
-  return s;
-}
-
 CommandLine usage_error(std::string message) {
   CommandLine line;
   line.action = CommandLine::Action::usage_error;
@@ -72,13 +34,25 @@ CommandLine usage_error(std::string message) {
   return line;
 }
 
-enum class Long { none, help, version, encoding };
+enum class Long { none, help, version, encoding, keep_result, results };
 
-// A long option's name, or a prefix of exactly one (all three differ in their
-// first letter, so any prefix is unambiguous).
+constexpr std::array<std::pair<std::string_view, Long>, 5> kLongs{{
+    {"help", Long::help},
+    {"version", Long::version},
+    {"encoding", Long::encoding},
+    {"keep-result", Long::keep_result},
+    {"results", Long::results},
+}};
+
+std::string_view long_name(Long which) {
+  for (const auto& [full, w] : kLongs)
+    if (w == which) return full;
+  return {};
+}
+
+// A long option's name, or a prefix of exactly one (all of them differ in
+// their first letter, so any prefix is unambiguous).
 Long long_option(std::string_view name) {
-  static constexpr std::array<std::pair<std::string_view, Long>, 3> kLongs{{
-      {"help", Long::help}, {"version", Long::version}, {"encoding", Long::encoding}}};
   if (name.empty()) return Long::none;
   for (const auto& [full, which] : kLongs)
     if (full.starts_with(name)) return which;
@@ -120,6 +94,44 @@ std::string encoding_names() {
 
 }  // namespace
 
+// An argument as it may safely be shown on a terminal: the control characters
+// a terminal acts on are written as escapes of their bytes, so a stray ESC or
+// CSI in an argument cannot move the cursor. Those are the C0 controls and
+// DEL, and the C1 controls both as UTF-8 (U+0080 to U+009F, which a UTF-8
+// terminal obeys) and as bare bytes 0x80 to 0x9F (which an 8-bit terminal
+// obeys) where they are not part of a UTF-8 character. Other UTF-8 text goes
+// through as it is.
+std::string printable(std::string_view arg) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string s;
+  auto escape = [&](std::string_view bytes) {
+    for (char c : bytes) {
+      const auto b = static_cast<unsigned char>(c);
+      s += "\\x";
+      s += kHex[b >> 4];
+      s += kHex[b & 0xF];
+    }
+  };
+  for (std::size_t i = 0; i < arg.size();) {
+    const auto b = static_cast<unsigned char>(arg[i]);
+    const std::size_t n = b < 0x80 ? 1 : utf8_length(arg.substr(i));
+    const bool c1_as_utf8 = n == 2 && b == 0xC2 && static_cast<unsigned char>(arg[i + 1]) <= 0x9F;
+    if (n == 0) {
+      // Not UTF-8: a bare byte, shown as it is unless it is a C1 control.
+      if (b <= 0x9F) escape(arg.substr(i, 1));
+      else s += arg[i];
+      ++i;
+    } else if (b < 0x20 || b == 0x7F || c1_as_utf8) {
+      escape(arg.substr(i, n));
+      i += n;
+    } else {
+      s += arg.substr(i, n);
+      i += n;
+    }
+  }
+  return s;
+}
+
 CommandLine parse_command_line(const std::vector<std::string_view>& args, const char* no_color) {
   CommandLine line;
   line.settings.no_color = no_color != nullptr && no_color[0] != '\0';
@@ -143,7 +155,7 @@ CommandLine parse_command_line(const std::vector<std::string_view>& args, const 
       const std::size_t eq = arg.find('=');
       const std::string_view name = arg.substr(2, eq == std::string_view::npos ? eq : eq - 2);
       const Long which = long_option(name);
-      if (which == Long::none) return usage_error("unrecognized option '" + shown(arg) + "'");
+      if (which == Long::none) return usage_error("unrecognized option '" + printable(arg) + "'");
       if (which == Long::encoding) {
         std::string_view value;
         if (eq != std::string_view::npos) {
@@ -154,12 +166,18 @@ CommandLine parse_command_line(const std::vector<std::string_view>& args, const 
           return usage_error("option '--encoding' requires an argument");
         }
         if (!parse_encoding(value, line.settings.encoding))
-          return usage_error("invalid encoding '" + shown(value) + "' (choose " + encoding_names() + ")");
+          return usage_error("invalid encoding '" + printable(value) + "' (choose " + encoding_names() + ")");
         continue;
       }
-      const std::string full = which == Long::help ? "--help" : "--version";
+      const std::string full = "--" + std::string(long_name(which));
       if (eq != std::string_view::npos) return usage_error("option '" + full + "' doesn't allow an argument");
-      line.action = which == Long::help ? CommandLine::Action::help : CommandLine::Action::version;
+      if (which == Long::keep_result) {
+        line.settings.keep_result = true;
+        continue;
+      }
+      line.action = which == Long::help      ? CommandLine::Action::help
+                    : which == Long::version ? CommandLine::Action::version
+                                             : CommandLine::Action::results;
       return line;
     } else {
       // A cluster of short options, such as -hV.
@@ -168,11 +186,11 @@ CommandLine parse_command_line(const std::vector<std::string_view>& args, const 
           line.action = c == 'h' ? CommandLine::Action::help : CommandLine::Action::version;
           return line;
         }
-        return usage_error("invalid option -- '" + shown(std::string_view(&c, 1)) + "'");
+        return usage_error("invalid option -- '" + printable(std::string_view(&c, 1)) + "'");
       }
     }
   }
-  if (have_operand) return usage_error("extra operand '" + shown(first_operand) + "'");
+  if (have_operand) return usage_error("extra operand '" + printable(first_operand) + "'");
   return line;
 }
 
@@ -194,11 +212,20 @@ std::string help_text() {
          "                                      too (also: utf8)\n"
          "                           sjis       Shift-JIS everywhere (also: shift_jis,\n"
          "                                      shift-jis, cp932)\n"
+         "      --keep-result      keep the result of each verdict shown, with its date\n"
+         "      --results          print the kept results as CSV (UTF-8) and exit\n"
+         "\n"
+         "Results are kept only when asked, on this machine alone, in\n"
+         "  $XDG_STATE_HOME/prostate-consult/results.csv\n"
+         "(~/.local/state/prostate-consult/results.csv when XDG_STATE_HOME is unset);\n"
+         "delete that file to remove them. A result that cannot be kept is said on\n"
+         "standard error once the dialogue has ended.\n"
          "\n"
          "Ctrl-C (or Ctrl-\\) ends the program at any moment; Ctrl-Z suspends it.\n"
          "On a terminal the screens are drawn in their own colours, white on black;\n"
          "with NO_COLOR set and not empty, a terminal gets no colours.\n"
-         "Exit status: 0 for every ending, 1 for a write error, 2 for a usage error.\n"
+         "Exit status: 0 for every ending, 1 for a write error or a result not kept\n"
+         "(with --results: a line or a file that could not be read), 2 for a usage error.\n"
          "The manual, once installed: man prostate-consult; in a source tree built as\n"
          "the README says: man ./build/app/man/prostate-consult.1\n";
 }

@@ -67,6 +67,20 @@ TEST(CommandLineTest, OptionsAndTheirErrors) {
       {{"--", "--help"}, Action::usage_error, Encoding::automatic, "prostate-consult: extra operand '--help'"},
       {{"a", "b", "--encoding=sjis"}, Action::usage_error, Encoding::automatic,
        "prostate-consult: extra operand 'a'"},
+      // --results is an action like --help and --version: the first wins.
+      {{"--results"}, Action::results, Encoding::automatic, ""},
+      {{"--r"}, Action::results, Encoding::automatic, ""},
+      {{"--keep-result", "--results"}, Action::results, Encoding::automatic, ""},
+      {{"--results", "--help"}, Action::results, Encoding::automatic, ""},
+      {{"--version", "--results"}, Action::version, Encoding::automatic, ""},
+      {{"--results", "extra"}, Action::results, Encoding::automatic, ""},
+      {{"--results=all"}, Action::usage_error, Encoding::automatic,
+       "prostate-consult: option '--results' doesn't allow an argument"},
+      {{"--keep-result=yes"}, Action::usage_error, Encoding::automatic,
+       "prostate-consult: option '--keep-result' doesn't allow an argument"},
+      {{"--keep-results"}, Action::usage_error, Encoding::automatic,
+       "prostate-consult: unrecognized option '--keep-results'"},
+      {{"--keep-result", "menu"}, Action::usage_error, Encoding::automatic, "prostate-consult: extra operand 'menu'"},
       // Shown on a terminal, so no control byte goes through as it is.
       {{"\x1b[2J"}, Action::usage_error, Encoding::automatic, "prostate-consult: extra operand '\\x1b[2J'"},
   };
@@ -109,6 +123,16 @@ TEST(CommandLineTest, AnArgumentIsEchoedWithItsControlsEscapedAndItsTextAsItIs) 
   for (const Case& c : cases)
     EXPECT_EQ(parse_command_line({c.arg}, nullptr).error, "prostate-consult: extra operand '" + std::string(c.shown) + "'")
         << c.shown;
+}
+
+TEST(CommandLineTest, KeepResultOnlyWhenAskedForInFullOrShortened) {
+  EXPECT_FALSE(parse_command_line({}, nullptr).settings.keep_result);
+  for (std::string_view arg : {"--keep-result", "--keep", "--k"}) {
+    const CommandLine line = parse_command_line({arg, "--encoding=sjis"}, nullptr);
+    EXPECT_EQ(line.action, Action::run) << arg;
+    EXPECT_TRUE(line.settings.keep_result) << arg;
+    EXPECT_EQ(line.settings.encoding, Encoding::sjis) << arg;
+  }
 }
 
 TEST(CommandLineTest, NoColorCountsOnlyWhenSetAndNotEmpty) {

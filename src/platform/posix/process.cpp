@@ -6,11 +6,13 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "platform/posix/display.hpp"
+#include "platform/posix/results.hpp"
 #include "platform/posix/single_key.hpp"
 #include "terminal/no_color.hpp"
 #include "terminal/own_colours.hpp"
@@ -80,9 +82,10 @@ bool wants_utf8(Encoding encoding, bool to_terminal) {
   return to_terminal && locale_is_utf8();
 }
 
-}  // namespace
-
-int run_on_process_terminal(const std::function<void(Console&)>& body, const RunSettings& settings) {
+// The screens on standard input and output, the terminal given back
+// afterwards.
+int run_screens(const std::function<void(Console&)>& body, const RunSettings& settings,
+                terminal::ResultSink* results) {
   const bool to_terminal = isatty(STDOUT_FILENO) == 1;
   const bool utf8 = wants_utf8(settings.encoding, to_terminal);
 
@@ -108,7 +111,7 @@ int run_on_process_terminal(const std::function<void(Console&)>& body, const Run
   terminal::NoPause no_pause;
   Console console(display ? display->output() : out, display ? display->input() : static_cast<Input&>(in),
                   display ? display->pause() : static_cast<Pause&>(no_pause),
-                  terminal::ConsoleOptions{.home_after_clear = to_terminal});
+                  terminal::ConsoleOptions{.home_after_clear = to_terminal, .results = results});
 
   SingleKeyTerminal terminal(STDIN_FILENO, STDOUT_FILENO);
   int status = 1;
@@ -119,6 +122,19 @@ int run_on_process_terminal(const std::function<void(Console&)>& body, const Run
     report_write_error(e);
   }
   if (display) display->end();
+  return status;
+}
+
+}  // namespace
+
+int run_on_process_terminal(const std::function<void(Console&)>& body, const RunSettings& settings) {
+  std::unique_ptr<ResultsFile> results;
+  if (settings.keep_result)
+    results = std::make_unique<ResultsFile>(results_place(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")),
+                                            [](const std::string& line) { set_ending_note(line); });
+  int status = run_screens(body, settings, results.get());
+  // Only now is the terminal the shell's again.
+  if (write_ending_note() && status == 0) status = 1;
   return status;
 }
 

@@ -56,6 +56,9 @@ struct RunSettings {
   // NO_COLOR was set and not empty; honoured only on a terminal, so a pipe or
   // a file still gets the exact stream.
   bool no_color = false;
+  // --keep-result: each verdict's result goes to the results file
+  // (results.hpp).
+  bool keep_result = false;
 };
 
 // Runs body on standard input and output and returns the exit status.
@@ -72,7 +75,10 @@ struct RunSettings {
 // a terminal every ending also resets the attributes, shows the cursor and
 // leaves it at the start of the last row; a resume or a window change
 // repaints the screen, and a window smaller than 80 by 24 gets a notice until
-// it is large enough (TerminalDisplay).
+// it is large enough (TerminalDisplay). With settings.keep_result each
+// verdict's result goes to the results file (ResultsFile); one that cannot be
+// kept changes nothing on the screens, and the run ends with a line on
+// standard error saying why, after the terminal is given back, and status 1.
 int run_on_process_terminal(const std::function<void(Console&)>& body, const RunSettings& settings = {});
 
 }  // namespace posix

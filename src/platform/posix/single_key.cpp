@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include "platform/posix/display.hpp"
@@ -29,6 +30,36 @@ struct TerminalState {
 TerminalState g_term;
 
 constexpr int kHandled[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT};
+
+// The line for standard error at the end, ready for a handler to write as it
+// is. Changed only with the handled signals blocked.
+struct EndingNote {
+  char bytes[4096] = {};
+  volatile sig_atomic_t length = 0;
+  volatile sig_atomic_t written = 0;
+};
+EndingNote g_note;
+
+// Async-signal-safe; true if there is a note, written now or before.
+bool write_note() {
+  if (g_note.length == 0) return false;
+  if (g_note.written) return true;
+  g_note.written = 1;
+  const int saved = errno;
+  const char* p = g_note.bytes;
+  std::size_t left = static_cast<std::size_t>(g_note.length);
+  while (left > 0) {
+    const ssize_t n = ::write(STDERR_FILENO, p, left);
+    if (n > 0) {
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    } else if (!(n < 0 && errno == EINTR)) {
+      break;
+    }
+  }
+  errno = saved;
+  return true;
+}
 
 // Blocks or unblocks (how as for sigprocmask) a set; safe in a handler.
 void mask(int how, const sigset_t& s) { sigprocmask(how, &s, nullptr); }
@@ -70,12 +101,13 @@ void install(int sig, void (*handler)(int)) {
 void on_interrupt(int) {
   write_ending_from_handler();
   give_back();
-  _exit(0);
+  _exit(write_note() ? 1 : 0);
 }
 
 void on_terminate(int sig) {
   write_ending_from_handler();
   give_back();
+  write_note();
   signal(sig, SIG_DFL);
   mask(SIG_UNBLOCK, signal_set({sig}));
   raise(sig);
@@ -185,6 +217,26 @@ SingleKeyTerminal::~SingleKeyTerminal() {
   give_back();
   g_term.have_terminal = 0;
   sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void set_ending_note(std::string_view line) {
+  sigset_t block = signal_set({}), old;
+  for (int s : kHandled) sigaddset(&block, s);
+  sigprocmask(SIG_BLOCK, &block, &old);
+  const std::size_t n = line.size() < sizeof g_note.bytes ? line.size() : sizeof g_note.bytes;
+  std::memcpy(g_note.bytes, line.data(), n);
+  g_note.length = static_cast<sig_atomic_t>(n);
+  g_note.written = 0;
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+bool write_ending_note() {
+  sigset_t block = signal_set({}), old;
+  for (int s : kHandled) sigaddset(&block, s);
+  sigprocmask(SIG_BLOCK, &block, &old);
+  const bool noted = write_note();
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  return noted;
 }
 
 void reclaim_terminal(TerminalUse use) {

@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <initializer_list>
+#include <string_view>
 
 namespace posix {
 
@@ -39,5 +40,14 @@ enum class TerminalUse { draw, read };
 // the read itself would be stopped and go on with whatever settings the
 // terminal had by then.
 void reclaim_terminal(TerminalUse use);
+
+// A line for standard error after the run, however it ends (a halt, Ctrl-C,
+// SIGTERM, ...): written once the terminal has been given back, so it never
+// lands inside a screen, and the run then ends with status 1 (or by its
+// signal). A later line replaces an earlier one; at most 4 KiB are kept.
+void set_ending_note(std::string_view line);
+// For the main flow after the terminal is given back: writes the note if
+// there is one and it has not been written; true if there is one.
+bool write_ending_note();
 
 }  // namespace posix

@@ -1,0 +1,67 @@
+// Kept results on this machine: where they live, how a verdict's result is
+// added, and how they are read back (--keep-result, --results).
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "terminal/result.hpp"
+
+namespace posix {
+
+// Where the results file is, by the XDG base directories:
+// $XDG_STATE_HOME/prostate-consult/results.csv, or $HOME/.local/state/... when
+// XDG_STATE_HOME is unset, empty or not absolute. Without a usable HOME
+// either, file is empty and problem says why.
+struct ResultsPlace {
+  std::string folder;
+  std::string file;
+  std::string problem;
+};
+ResultsPlace results_place(const char* xdg_state_home, const char* home);
+
+// The local date and time with its offset from UTC, "2026-12-20T14:05:09+09:00";
+// empty if the local time cannot be had.
+std::string local_date(std::time_t when);
+
+// The longest line --results reads; a result takes under 50 bytes.
+inline constexpr std::size_t kLongestResultsLine = 1024;
+
+// Adds each result to the file, with the date it is kept. The folders are
+// made 0700 as needed and the file 0600 with its header. The file is only
+// ever appended to, each result in one write under a lock, so that runs at
+// the same time all keep theirs and only the first writes the header; a
+// record cut short by a full disk is taken off again. A symbolic link in the
+// file's place, or a file that does not begin with the header, is left alone.
+class ResultsFile : public terminal::ResultSink {
+ public:
+  // failed is told each time a result is not kept, with the line to give
+  // standard error at the end of the run.
+  ResultsFile(ResultsPlace place, std::function<void(const std::string&)> failed = {})
+      : place_(std::move(place)), failed_(std::move(failed)) {}
+  void keep(const terminal::Result& result) override;
+
+  // Empty while every result was kept; else the line for standard error,
+  // "prostate-consult: result not kept: ...\n".
+  const std::string& failure() const { return failure_; }
+
+ private:
+  std::string append(const std::string& record);
+
+  ResultsPlace place_;
+  std::function<void(const std::string&)> failed_;
+  int not_kept_ = 0;
+  std::string first_reason_;
+  std::string failure_;
+};
+
+// --results: the header and every result to out_fd, a line on err_fd for
+// each problem; returns the exit status. With no file yet only the header
+// goes out (status 0). A line that is not a result is reported with its
+// number and skipped (status 1). A file that is not a results file, a
+// symbolic link or anything unreadable gives nothing on out_fd (status 1).
+int print_results(const ResultsPlace& place, int out_fd, int err_fd);
+
+}  // namespace posix

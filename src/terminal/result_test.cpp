@@ -1,0 +1,69 @@
+#include "terminal/result.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace terminal {
+namespace {
+
+TEST(ResultsLineTest, TellsTheHeaderAResultAndWhatIsNeither) {
+  using enum ResultsLine;
+  struct Case {
+    std::string line;
+    ResultsLine kind;
+  } cases[] = {
+      {"date,hypertrophy,cancer,hypertrophy_index,cancer_index", header},
+      {"2026-12-20T14:05:09+09:00,8,6,73.0,67.0", result},
+      {"2026-12-20T14:05:09-03:30,0,0,0.0,0.0", result},
+      {"2026-12-20T14:05:09+00:00,11,9,100.0,100.0", result},
+      {"2026-12-20T14:05:09+09:00,5,5,46.25,56.0", result},  // any figure the verdict could show
+      // The date: its shape, its ranges and its offset with the colon.
+      {"2026-12-20T14:05:09+0900,8,6,73.0,67.0", not_result},
+      {"2026-12-20T14:05:09Z,8,6,73.0,67.0", not_result},
+      {"2026-12-20 14:05:09+09:00,8,6,73.0,67.0", not_result},
+      {"2026-13-20T14:05:09+09:00,8,6,73.0,67.0", not_result},
+      {"2026-12-20T24:05:09+09:00,8,6,73.0,67.0", not_result},
+      {"2026-12-2xT14:05:09+09:00,8,6,73.0,67.0", not_result},
+      // The figures only in the verdict's own forms.
+      {"2026-12-20T14:05:09+09:00,08,6,73.0,67.0", not_result},
+      {"2026-12-20T14:05:09+09:00,-1,6,73.0,67.0", not_result},
+      {"2026-12-20T14:05:09+09:00,+8,6,73.0,67.0", not_result},
+      {"2026-12-20T14:05:09+09:00,8,6,73,67.0", not_result},
+      {"2026-12-20T14:05:09+09:00,8,6,73.00,67.0", not_result},
+      {"2026-12-20T14:05:09+09:00,8,6,073.0,67.0", not_result},
+      {"2026-12-20T14:05:09+09:00,8,6,73.123456789,67.0", not_result},
+      {"2026-12-20T14:05:09+09:00,8,6,7.3e1,67.0", not_result},
+      {"2026-12-20T14:05:09+09:00,8,6,100.5,67.0", not_result},
+      {"2026-12-20T14:05:09+09:00,8,6,-0.0,67.0", not_result},
+      {"2026-12-20T14:05:09+09:00,8,6, 73.0,67.0", not_result},
+      // Too few or too many fields, or a header that is not quite it.
+      {"2026-12-20T14:05:09+09:00,8,6,73.0", not_result},
+      {"2026-12-20T14:05:09+09:00,8,6,73.0,67.0,", not_result},
+      {"2026-12-20T14:05:09+09:00,8,6,73.0,67.0\r", not_text},
+      {"Date,Hypertrophy,Cancer,Hypertrophy_index,Cancer_index", not_result},
+      {"", not_result},
+      {"name,email", not_result},
+      {"日付,肥大,癌", not_result},
+      // Garbage: bytes that are not UTF-8, and controls.
+      {"\x82\xa0\x82\xa2", not_text},              // Shift-JIS
+      {"2026-12-20T14:05:09+09:00,8,6,73.0,\xff", not_text},
+      {"\xc0\xaf", not_text},                      // an overlong '/'
+      {"\xed\xa0\x80", not_text},                  // a surrogate
+      {"\xe6\x97", not_text},                      // cut short
+      {std::string("a\0b", 3), not_text},
+      {"\x1b[2J", not_text},
+  };
+  for (const Case& c : cases) EXPECT_EQ(classify_results_line(c.line), c.kind) << c.line;
+}
+
+TEST(ResultsLineTest, EveryResultTheVerdictCanShowReadsBackAsAResult) {
+  for (int h = 0; h <= 11; ++h)
+    for (double index : {0.0, 46.0, 56.0, 73.0, 100.0, 9.1 * 5}) {
+      const std::string line = "2026-01-02T03:04:05+09:00," + result_fields({h, 9 - h % 10, index, 100.0 - index});
+      EXPECT_EQ(classify_results_line(line), ResultsLine::result) << line;
+    }
+}
+
+}  // namespace
+}  // namespace terminal

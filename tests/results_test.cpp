@@ -1,0 +1,311 @@
+// Kept results through the built program: --keep-result writes them, each
+// failure to keep one is said once at the end, and --results reads them back.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <regex>
+
+#include "support/count.hpp"
+#include "support/keys.hpp"
+#include "support/program.hpp"
+#include "support/shim.hpp"
+#include "support/sjis.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::MatchesRegex;
+using testing_support::answers_for;
+using testing_support::consultation_keys;
+using testing_support::count;
+using testing_support::PtyProgram;
+using testing_support::run_piped;
+using testing_support::sjis;
+
+const std::string kHeader = "date,hypertrophy,cancer,hypertrophy_index,cancer_index\n";
+const std::string kRecord = "2026-12-20T14:05:09+09:00,8,6,73.0,67.0\n";
+// A consultation to its verdict (8 and 6, 73.0 and 67.0 per cent), back to
+// the main menu, and the farewell.
+const std::string kKeys = consultation_keys(answers_for(8, 6)) + "w4";
+
+// A fresh folder, removed with all it holds.
+class Scratch {
+ public:
+  Scratch() {
+    char name[] = "/tmp/pc-results-XXXXXX";
+    path_ = mkdtemp(name);
+  }
+  ~Scratch() { fs::remove_all(path_); }
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string read_file(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return "(none)";
+  std::string s = testing_support::read_to_end(fd);
+  close(fd);
+  return s;
+}
+
+void write_file(const std::string& path, const std::string& contents) {
+  fs::create_directories(fs::path(path).parent_path());
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ(write(fd, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
+  close(fd);
+}
+
+unsigned mode_of(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+std::vector<std::string> state_env(const Scratch& s, std::vector<std::string> extra = {}) {
+  std::vector<std::string> env = {"LANG=C", "TZ=JST-9", "XDG_STATE_HOME=" + (s / "a/b/state")};
+  env.insert(env.end(), extra.begin(), extra.end());
+  return env;
+}
+
+std::string results_file(const Scratch& s) { return s / "a/b/state/prostate-consult/results.csv"; }
+
+TEST(KeepResultTest, KeepsEachVerdictWithItsDateInAPrivateFileAndReadsThemBack) {
+  Scratch s;
+  const auto plain = run_piped(kKeys, state_env(s));
+  // Two consultations in one run: two records.
+  const std::string twice = consultation_keys(answers_for(8, 6)) + "w" + consultation_keys(answers_for(0, 0)) + "w4";
+  const auto kept = run_piped(twice, state_env(s), {"--keep-result"});
+  EXPECT_EQ(testing_support::describe(kept.ending), "exit status 0");
+  EXPECT_EQ(kept.err, "");
+  // The screens are as without the option.
+  EXPECT_EQ(kept.out, run_piped(twice, state_env(s)).out);
+  EXPECT_EQ(plain.out, run_piped(kKeys, state_env(s), {"--keep-result"}).out);
+
+  const std::string file = read_file(results_file(s));
+  const std::string date = "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\\+09:00";
+  EXPECT_TRUE(std::regex_match(file, std::regex(kHeader + date + ",8,6,73\\.0,67\\.0\n" + date + ",0,0,0\\.0,0\\.0\n" +
+                                                date + ",8,6,73\\.0,67\\.0\n")))
+      << file;
+  // Every folder made is the user's alone, and so is the file.
+  for (const char* folder : {"a", "a/b", "a/b/state", "a/b/state/prostate-consult"})
+    EXPECT_EQ(mode_of(s / folder), 0700u) << folder;
+  EXPECT_EQ(mode_of(results_file(s)), 0600u);
+
+  const auto shown = run_piped("", state_env(s), {"--results"});
+  EXPECT_EQ(testing_support::describe(shown.ending), "exit status 0");
+  EXPECT_EQ(shown.out, file);
+  EXPECT_EQ(shown.err, "");
+}
+
+TEST(KeepResultTest, WithoutTheOptionNothingIsWrittenAndNoFolderMade) {
+  Scratch s;
+  const auto run = run_piped(kKeys, {"LANG=C", "HOME=" + s.path(), "XDG_STATE_HOME=" + (s / "state")});
+  EXPECT_EQ(testing_support::describe(run.ending), "exit status 0");
+  EXPECT_TRUE(fs::is_empty(s.path()));
+  // Nor does reading them make anything.
+  const auto shown = run_piped("", {"LANG=C", "HOME=" + s.path()}, {"--results"});
+  EXPECT_EQ(shown.out, kHeader);
+  EXPECT_EQ(shown.err, "");
+  EXPECT_EQ(testing_support::describe(shown.ending), "exit status 0");
+  EXPECT_TRUE(fs::is_empty(s.path()));
+}
+
+TEST(KeepResultTest, FourRunsAtOnceAreAllKeptUnderOneHeader) {
+  Scratch s;
+  const std::pair<int, int> answers[] = {{8, 6}, {0, 0}, {11, 9}, {5, 5}};
+  std::vector<pid_t> runs;
+  std::vector<int> fds;
+  const int null = open("/dev/null", O_WRONLY);
+  for (auto [h, c] : answers) {
+    fds.push_back(testing_support::memory_file(consultation_keys(answers_for(h, c)) + "w4"));
+    runs.push_back(testing_support::start_program({fds.back(), null, null}, state_env(s), {"--keep-result"}));
+  }
+  for (pid_t pid : runs) EXPECT_EQ(testing_support::describe(testing_support::wait_program(pid)), "exit status 0");
+  for (int fd : fds) close(fd);
+  close(null);
+  const std::string file = read_file(results_file(s));
+  ASSERT_TRUE(file.starts_with(kHeader)) << file;
+  EXPECT_EQ(count(file, "date"), 1u) << file;
+  std::vector<std::string> fields;
+  for (std::size_t at = kHeader.size(); at < file.size();) {
+    const std::size_t end = file.find('\n', at);
+    fields.push_back(file.substr(at + 26, end - at - 26));
+    at = end + 1;
+  }
+  std::sort(fields.begin(), fields.end());
+  EXPECT_EQ(fields, (std::vector<std::string>{"0,0,0.0,0.0", "11,9,100.0,100.0", "5,5,46.0,56.0", "8,6,73.0,67.0"}));
+}
+
+// Whatever stops a result from being kept, the screens are the same, the
+// files are as they were, and one line at the end says why, with status 1.
+TEST(KeepResultTest, AResultThatCannotBeKeptIsSaidOnceAtTheEndWithStatusOne) {
+  struct Case {
+    const char* what;
+    std::function<std::vector<std::string>(const Scratch&)> prepare;  // the environment
+    std::string said;                                                   // with @ for the scratch folder
+    std::string file_after;  // the results file afterwards, if there is one
+  } cases[] = {
+      {"a symbolic link in the file's place",
+       [](const Scratch& s) {
+         write_file(s / "elsewhere", "mine\n");
+         fs::create_directories(s / "state/prostate-consult");
+         fs::create_symlink(s / "elsewhere", s / "state/prostate-consult/results.csv");
+         return std::vector<std::string>{"XDG_STATE_HOME=" + (s / "state")};
+       },
+       "'@/state/prostate-consult/results.csv' is a symbolic link: refused", ""},
+      {"the folder under a regular file",
+       [](const Scratch& s) {
+         write_file(s / "file", "");
+         return std::vector<std::string>{"XDG_STATE_HOME=" + (s / "file/state")};
+       },
+       "cannot make the folder '@/file/state': Not a directory", ""},
+      {"no HOME and no XDG_STATE_HOME", [](const Scratch&) { return std::vector<std::string>{}; },
+       "HOME is not set", ""},
+      {"another program's file",
+       [](const Scratch& s) {
+         write_file(s / "state/prostate-consult/results.csv", "name,email\n");
+         return std::vector<std::string>{"XDG_STATE_HOME=" + (s / "state")};
+       },
+       "'@/state/prostate-consult/results.csv' does not begin with the results header: left as it is",
+       "name,email\n"},
+      {"a full disk, the record cut short",
+       [](const Scratch& s) {
+         write_file(s / "state/prostate-consult/results.csv", kHeader + kRecord);
+         return testing_support::shim_env({"XDG_STATE_HOME=" + (s / "state"), "PC_SHIM_DISK_ROOM=10"});
+       },
+       "cannot write to '@/state/prostate-consult/results.csv': No space left on device", kHeader + kRecord},
+  };
+  const std::string screens = run_piped(kKeys).out;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch s;
+    std::vector<std::string> env = c.prepare(s);
+    if (std::none_of(env.begin(), env.end(), [](const std::string& e) { return e.starts_with("LANG="); }))
+      env.push_back("LANG=C");
+    const auto run = run_piped(kKeys, env, {"--keep-result"});
+    EXPECT_EQ(testing_support::describe(run.ending), "exit status 1");
+    EXPECT_EQ(run.out, screens);
+    std::string said = c.said;
+    for (std::size_t at; (at = said.find('@')) != std::string::npos;) said.replace(at, 1, s.path());
+    EXPECT_EQ(run.err, "prostate-consult: result not kept: " + said + "\n");
+    if (!c.file_after.empty()) {
+      EXPECT_EQ(read_file(s / "state/prostate-consult/results.csv"), c.file_after);
+    }
+  }
+}
+
+// On a terminal the line comes after the ending has given the terminal back,
+// whether the dialogue ends by itself or by Ctrl-C.
+TEST(KeepResultTerminalTest, TheLineComesAfterTheEnding) {
+  struct Case {
+    const char* what;
+    std::string at_verdict;  // typed once the verdict waits for its key
+  } cases[] = {
+      {"the farewell", "w4"},
+      {"Ctrl-C at the verdict", "\x03"},  // a signal at once, not a key in turn
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch s;
+    write_file(s / "file", "");
+    // Sleeps return at once, so the typing takes no time.
+    PtyProgram p(testing_support::shim_env({"TERM=xterm", "PC_SHIM_SLEEP_LOG=/dev/null",
+                                            "XDG_STATE_HOME=" + (s / "file/state")}),
+                 true, {"--keep-result"});
+    // Keys typed before single-key mode would have their Return made a
+    // line feed.
+    ASSERT_TRUE(p.wait_for(sjis("検索Ｎｏ．を入力して下さい。 ")));
+    p.send(consultation_keys(answers_for(8, 6)));
+    ASSERT_TRUE(p.wait_for(sjis("危険因子の学習 => t")));
+    p.send(c.at_verdict);
+    const auto end = p.wait_exit();
+    EXPECT_EQ(testing_support::describe(end), "exit status 1");
+    const std::string line = "prostate-consult: result not kept: cannot make the folder '" + s.path() +
+                             "/file/state': Not a directory\r\n";
+    // The ending's last bytes (cursor shown, at the last row, erased), then
+    // the line, once.
+    EXPECT_TRUE(p.output().ends_with("\x1b[?25h\x1b[25;1H\x1b[K" + line)) << p.output().substr(p.output().size() - 200);
+    EXPECT_EQ(count(p.output(), line), 1u);
+    EXPECT_TRUE(testing_support::same_settings(p.settings(), p.settings_before()));
+  }
+}
+
+TEST(ResultsOptionTest, EachKindOfFileGivesItsOutputLinesAndStatus) {
+  const std::string second = "2026-12-21T09:00:00+09:00,0,0,0.0,0.0\n";
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& file)> make;
+    std::string out;
+    std::string err;  // with @ for the file's path
+    int status;
+  } cases[] = {
+      {"no file yet", [](const std::string&) {}, kHeader, "", 0},
+      {"two results", [&](const std::string& f) { write_file(f, kHeader + kRecord + second); },
+       kHeader + kRecord + second, "", 0},
+      {"the last line without its end of line",
+       [&](const std::string& f) { write_file(f, kHeader + kRecord.substr(0, kRecord.size() - 1)); }, kHeader + kRecord,
+       "", 0},
+      {"a line of garbage", [&](const std::string& f) { write_file(f, kHeader + kRecord + "oops\n" + second); },
+       kHeader + kRecord + second, "prostate-consult: '@', line 3: not a result; skipped\n", 1},
+      {"bytes that are not UTF-8", [&](const std::string& f) { write_file(f, kHeader + "\xff\xfe,8\n" + kRecord); },
+       kHeader + kRecord, "prostate-consult: '@', line 2: not plain UTF-8 text; skipped\n", 1},
+      {"a very long line",
+       [&](const std::string& f) { write_file(f, kHeader + kRecord + std::string(200000, '7') + "\n" + second); },
+       kHeader + kRecord + second, "prostate-consult: '@', line 3: longer than 1024 bytes; skipped\n", 1},
+      {"a result cut short and another glued to it",
+       [&](const std::string& f) { write_file(f, kHeader + "2026-12-20T14:05:09+09:00,8,6,73.\n" + second); },
+       kHeader + second, "prostate-consult: '@', line 2: not a result; skipped\n", 1},
+      {"an empty file", [](const std::string& f) { write_file(f, ""); }, kHeader,
+       "prostate-consult: '@' is empty: it does not even have its header\n", 1},
+      {"no header", [&](const std::string& f) { write_file(f, kRecord + second); }, kHeader + kRecord + second,
+       "prostate-consult: '@', line 1: the header is missing; the results are read without it\n", 1},
+      {"another program's file", [](const std::string& f) { write_file(f, "name,email\nx,y\n"); }, "",
+       "prostate-consult: '@' is not a results file: its first line is not "
+       "\"date,hypertrophy,cancer,hypertrophy_index,cancer_index\"\n",
+       1},
+      {"a symbolic link",
+       [&](const std::string& f) {
+         write_file(f + ".real", kHeader + kRecord);
+         fs::create_symlink(f + ".real", f);
+       },
+       "", "prostate-consult: '@' is a symbolic link: refused\n", 1},
+      {"a folder", [](const std::string& f) { fs::create_directories(f); }, "",
+       "prostate-consult: '@' is not a regular file\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch s;
+    const std::string file = results_file(s);
+    fs::create_directories(fs::path(file).parent_path());
+    c.make(file);
+    const std::string before = read_file(file);
+    const auto run = run_piped("", state_env(s), {"--results"});
+    EXPECT_EQ(testing_support::describe(run.ending), "exit status " + std::to_string(c.status));
+    EXPECT_EQ(run.out, c.out);
+    std::string err = c.err;
+    if (const std::size_t at = err.find('@'); at != std::string::npos) err.replace(at, 1, file);
+    EXPECT_EQ(run.err, err);
+    // Reading changes nothing.
+    EXPECT_EQ(read_file(file), before);
+  }
+}
+
+TEST(ResultsOptionTest, WithoutAnyHomeSaysItCannotFindThem) {
+  const auto run = run_piped("", {"LANG=C"}, {"--results"});
+  EXPECT_EQ(testing_support::describe(run.ending), "exit status 1");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "prostate-consult: cannot find the results: HOME is not set\n");
+}
+
+}  // namespace
