@@ -68,13 +68,16 @@ navigator.serviceWorker.getRegistration().then((r) => {
 </script></body></html>
 `;
 
-// A request for a page: a new build takes over if one is waiting and no
-// page but the one being loaded again (if any) is open, so no other page is
-// switched under its patient.
+// A request for a page: a new build that waits takes over when no page of
+// the site is open, or when the one open is being loaded again (a reload
+// asks with "no-cache"; a page opened beside it does not), so no other page
+// is switched under its patient.
 async function handOver(request) {
   if (request.mode !== 'navigate' || !self.registration.waiting) return false;
-  const open = await self.clients.matchAll({ type: 'window' });
-  return open.length <= 1;
+  const scope = self.registration.scope;
+  const open = (await self.clients.matchAll({ type: 'window', includeUncontrolled: true }))
+    .filter((c) => c.url.startsWith(scope));
+  return open.length === 0 || (open.length === 1 && request.cache === 'no-cache');
 }
 
 async function respond(request, name) {
