@@ -215,15 +215,6 @@ export default async function ({ test, check, siteDir, sameScreen }) {
           `the notice lacks its Japanese or its English marked lang="en": ${JSON.stringify(n)}`);
         check(await build(p) === 'A', 'a page switched builds on its own');
       }
-      // A page opened beside them runs their build too, and offers the new one.
-      const beside = await context.newPage();
-      await beside.goto(url);
-      await settle(beside);
-      await beside.waitForFunction(() => document.querySelector('#update-bar .update-load'), null, { timeout: 10000 }).catch(() => {});
-      s = await workerState(beside);
-      check(await build(beside) === 'A' && s.waiting, `a page opened beside another took the new build: ${JSON.stringify(s)}`);
-      check((await notice(beside)).shown, 'a page opened with the new build waiting does not offer it');
-      await beside.close();
       // With another page open, a reload keeps the build it has, and offers the new one again.
       await page.reload();
       await settle(page);
@@ -264,6 +255,15 @@ export default async function ({ test, check, siteDir, sameScreen }) {
       await update(page);
       let s = await workerState(page);
       check(s.waiting && cacheOf(s) === both(b, c), `the new worker is not waiting: ${JSON.stringify(s)}`);
+      // A page opened beside the one open runs its build too, and offers the new one.
+      const beside = await context.newPage();
+      await beside.goto(url);
+      await settle(beside);
+      await beside.waitForFunction(() => document.querySelector('#update-bar .update-load'), null, { timeout: 10000 }).catch(() => {});
+      s = await workerState(beside);
+      check(s.waiting && cacheOf(s) === both(b, c), `a page opened beside another took the new build: ${JSON.stringify(s)}`);
+      check((await notice(beside)).shown, 'a page opened with a new build waiting does not offer it');
+      await beside.close();
       const pageLoads = loads(page);
       await page.reload();
       await page.waitForFunction(async () => {
