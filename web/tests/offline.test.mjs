@@ -263,6 +263,13 @@ export default async function ({ test, check, siteDir, sameScreen }) {
       s = await workerState(beside);
       check(s.waiting && cacheOf(s) === both(b, c), `a page opened beside another took the new build: ${JSON.stringify(s)}`);
       check((await notice(beside)).shown, 'a page opened with a new build waiting does not offer it');
+      // "Later" puts the notice away, and the focus back where it was.
+      await beside.focus('#print');
+      await beside.focus('#update-bar .update-later');
+      await beside.keyboard.press('Enter');
+      const later = await beside.evaluate(() => [document.getElementById('update-bar').textContent.trim(), document.activeElement.id]);
+      check(later[0] === '' && later[1] === 'print', `after "Later": notice "${later[0]}", focus on "${later[1]}"`);
+      check(await build(beside) === 'B' && (await workerState(beside)).waiting, '"Later" took the new build');
       await beside.close();
       const pageLoads = loads(page);
       await page.reload();
