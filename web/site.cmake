@@ -35,7 +35,7 @@ foreach(f IN LISTS PAGE_FILES MODULE)
   list(APPEND site_files ${name})
 endforeach()
 # Made after this, from the site's final contents (offline/make.mjs).
-list(APPEND site_files icon-192.png icon-512.png manifest.webmanifest sw.js)
+list(APPEND site_files icon-32.png icon-192.png icon-512.png manifest.webmanifest sw.js)
 # A file an earlier build left (a part renamed or removed) is not the site's.
 file(GLOB present RELATIVE ${SITE_DIR} ${SITE_DIR}/*)
 foreach(name IN LISTS present)

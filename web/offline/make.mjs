@@ -1,6 +1,8 @@
 // The parts of the site that make it installable and let it run offline,
 // made once the rest of the site is in place, from what the site then holds:
-//   icon-192.png, icon-512.png  icon.svg drawn by rsvg-convert;
+//   icon-192.png, icon-512.png  icon.svg drawn by rsvg-convert, for the
+//                               manifest, and icon-32.png, the page's own
+//                               icon (a browser tab's is 16 or 32 pixels);
 //   manifest.webmanifest        named after the page's title;
 //   sw.js                       the worker (sw.js here), after a list of every
 //                               other file of the site with its SHA-256 and a
@@ -16,6 +18,7 @@ import { fileURLToPath } from 'node:url';
 const here = path.dirname(fileURLToPath(import.meta.url));
 
 const ICONS = [192, 512];
+const FAVICON = 32;
 // The page's background (page.css), for the splash screen and the title bar.
 const COLOUR = '#000000';
 
@@ -27,7 +30,7 @@ function put(file, data) {
 }
 
 export function writeIcons(siteDir, rsvg) {
-  for (const size of ICONS) {
+  for (const size of [...ICONS, FAVICON]) {
     const png = execFileSync(rsvg, ['-w', String(size), '-h', String(size), path.join(here, 'icon.svg')]);
     put(path.join(siteDir, `icon-${size}.png`), png);
   }
@@ -52,9 +55,10 @@ export function writeManifest(siteDir) {
 }
 
 // Every file of the site but the worker, with its SHA-256; the cache's name
-// changes with any of them and with the worker's own code.
-export function writeWorker(siteDir) {
-  const code = readFileSync(path.join(here, 'sw.js'), 'utf8');
+// changes with any of them and with the worker's own code, so that a build
+// whose worker alone is new installs into a cache of its own too. code: the
+// worker's code, sw.js here unless given.
+export function writeWorker(siteDir, code = readFileSync(path.join(here, 'sw.js'), 'utf8')) {
   const files = {};
   for (const name of readdirSync(siteDir).sort()) {
     if (name === 'sw.js' || !statSync(path.join(siteDir, name)).isFile()) continue;
