@@ -14,7 +14,7 @@ PC.resultChart = (svg, results, width) => {
   const NS = 'http://www.w3.org/2000/svg';
   const font = parseFloat(getComputedStyle(svg).fontSize) || 16;
   const height = Math.round(Math.max(10 * font, Math.min(width * 0.45, 18 * font)));
-  const left = 3.2 * font;
+  const left = 3.6 * font;
   const right = width - 1.2 * font;
   const top = 0.8 * font;
   const bottom = height - 2.4 * font;

@@ -1,6 +1,6 @@
 // Kept results in this site's own storage (localStorage), which never leaves
 // the device. Each result is an entry of its own, under a key made of its
-// date and a random part, so two tabs keeping at once keep both: no entry is
+// time and a random part, so two tabs keeping at once keep both: no entry is
 // ever read, changed and written back. An entry that cannot be read is left
 // out and reported, never deleted behind the user's back.
 'use strict';
@@ -81,7 +81,8 @@ PC.resultStore = (() => {
     const text = JSON.stringify(record);
     if (!parse(text)) return 'refused';
     const random = crypto.getRandomValues(new Uint32Array(2));
-    const key = `${PREFIX}${record.date}.${[...random].map((n) => n.toString(16).padStart(8, '0')).join('')}`;
+    // The time to the millisecond orders results of one second.
+    const key = `${PREFIX}${date.getTime()}.${[...random].map((n) => n.toString(16).padStart(8, '0')).join('')}`;
     try {
       storage().setItem(key, text);
     } catch (e) {
