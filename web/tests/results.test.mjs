@@ -64,6 +64,9 @@ export default async function ({ test, check, browser, server, siteDir, expected
       await toVerdict(page, '\x03');
       check(!await shows(page, '#keep-result'), 'the button stays after the run ended');
       check(Object.keys(await stored(page)).length === 0, 'kept without the button');
+      // With nothing kept, nothing of it is printed.
+      await page.emulateMedia({ media: 'print' });
+      check(await page.$eval('#results', (e) => getComputedStyle(e).display) === 'none', 'an empty section printed');
     } finally {
       await context.close();
     }
@@ -118,13 +121,6 @@ export default async function ({ test, check, browser, server, siteDir, expected
 
       // On paper after the screen: the table and the chart, no buttons.
       const file = path.join(dir, 'results.pdf');
-      await page.emulateMedia({ media: 'print' });
-      const printed = await page.evaluate(() => ({
-        section: getComputedStyle(document.getElementById('results')).display,
-        buttons: [...document.querySelectorAll('#results button')].filter((b) => b.getClientRects().length).length,
-      }));
-      check(printed.section !== 'none' && printed.buttons === 0, `printed: ${JSON.stringify(printed)}`);
-      await page.emulateMedia({ media: null });
       await page.evaluate(() => window.dispatchEvent(new Event('beforeprint')));
       writeFileSync(file, await page.pdf({ preferCSSPageSize: true }));
       const text = spawnSync('pdftotext', ['-layout', file, '-'], { encoding: 'utf8' }).stdout.replace(/\s+/g, '');
@@ -136,7 +132,7 @@ export default async function ({ test, check, browser, server, siteDir, expected
       check(!text.includes('CSV') && !text.includes('Deleteall'), 'the printout shows the section\'s buttons');
     } finally {
       await context.close();
-      if (!process.env.KEEP_PDF) rmSync(dir, { recursive: true, force: true });
+      rmSync(dir, { recursive: true, force: true });
     }
   });
 
