@@ -154,6 +154,10 @@
         });
       }),
       pcPauseOn: () => pauseOn,
+      // A verdict's result, offered for keeping while it is on show (results.js;
+      // the run goes on without it).
+      pcResult: (fields) => PC.results?.offer(fields),
+      pcResultLeft: () => PC.results?.withdraw(),
       pcEnded: (status) => {
         ended = true;
         keypad.taken();

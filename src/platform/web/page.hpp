@@ -6,9 +6,11 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "terminal/console.hpp"
+#include "terminal/result.hpp"
 
 namespace web {
 
@@ -20,13 +22,32 @@ class PageOutput : public terminal::Output {
   void write(std::string_view bytes) override;
 };
 
+// Offers each verdict's result to the page, which keeps it only when asked,
+// for as long as the verdict is on show.
+class PageResults : public terminal::ResultSink {
+ public:
+  void keep(const terminal::Result& result) override;
+  // The verdict has been left: the page withdraws its offer.
+  void left();
+
+ private:
+  bool on_show_ = false;
+};
+
 // One queued key per call, in the order typed; with none queued, waits for
 // the next without blocking the page. The page never ends its input. The
 // screen's offered keys become the key pad's live buttons and their labels.
+// Taking one of them leaves a verdict on show (its t and w; any other key
+// only repeats its prompt), so the results hear of it.
 class PageInput : public terminal::Input {
  public:
+  explicit PageInput(PageResults& results) : results_(results) {}
   std::optional<unsigned char> read_byte() override;
   void offer(terminal::KeyOffers offers) override;
+
+ private:
+  PageResults& results_;
+  std::string offered_;
 };
 
 // The console's pace, 1000 ticks to 10 ms, as a wait that lets the page draw;
