@@ -5,7 +5,7 @@
 //
 // This file runs first (it is loaded right after the page's body). It asks
 // for the page's font at once and lays the page out when the font is there,
-// measuring the terminal as the terminal itself will; until then the page
+// sizing the screen's grid in it; until then the page
 // shows nothing (layout.css), so nothing moves when it appears, and no text
 // is first laid out in some other font.
 'use strict';
@@ -18,19 +18,11 @@ var PC = window.PC || (window.PC = {});
 PC.fit = (main, container, cols, rows, family) => {
   const STEP = 0.25;
   const MIN = 6;
-  let context = null;
 
-  // The grid's size at a font size, as the terminal measures it (one
-  // character's advance and the font's line box, through a canvas) and
-  // rounds it to device pixels.
+  // The grid's size at a font size: its rows are one em high (the page's
+  // font has line metrics of one em) and its columns half an em wide.
   function grid(size) {
-    context = context || (typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(1, 1)
-      : document.createElement('canvas')).getContext('2d');
-    context.font = `${size}px ${family}`;
-    const m = context.measureText('W');
-    const dpr = window.devicePixelRatio || 1;
-    const cellHeight = Math.ceil((m.fontBoundingBoxAscent + m.fontBoundingBoxDescent) * dpr);
-    return { width: Math.round(m.width * dpr * cols / dpr), height: Math.round(cellHeight * rows / dpr) };
+    return { width: size * cols / 2, height: size * rows };
   }
 
   function outerHeight(el) {
@@ -69,16 +61,10 @@ PC.fit = (main, container, cols, rows, family) => {
     return { below, beside };
   }
 
-  // Starts from the cell the page's font has (half an em by one em,
-  // web/font/subset.py) and steps down until the measured grid fits.
+  // The cell the page's font has (half an em by one em, web/font/subset.py),
+  // in steps.
   function largest(space) {
-    let s = Math.floor(Math.min(space.width / (cols / 2), space.height / rows) / STEP) * STEP;
-    while (s > MIN) {
-      const g = grid(s);
-      if (g.width <= space.width && g.height <= space.height) break;
-      s -= STEP;
-    }
-    return Math.max(MIN, s);
+    return Math.max(MIN, Math.floor(Math.min(space.width / (cols / 2), space.height / rows) / STEP) * STEP);
   }
 
   return () => {
@@ -102,7 +88,7 @@ PC.fit = (main, container, cols, rows, family) => {
 
 PC.GRID = { cols: 80, rows: 25 };
 PC.FONT = '"Noto Sans Mono CJK JP", "Source Han Code JP", "BIZ UDGothic", "MS Gothic", "Osaka-Mono", monospace';
-PC.fitPage = PC.fit(document.querySelector('main'), document.getElementById('terminal'),
+PC.fitPage = PC.fit(document.querySelector('main'), document.getElementById('screen'),
   PC.GRID.cols, PC.GRID.rows, PC.FONT);
 // The page laid out, once its font is there (or plainly late): gives the
 // terminal's font size.

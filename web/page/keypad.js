@@ -9,12 +9,12 @@
 var PC = window.PC || (window.PC = {});
 
 // element: the key pad; send(byte): hands a key to the program; after(event):
-// runs after each press (the page gives the focus back to the terminal).
+// runs after each press (the page gives the focus back to the screen).
 PC.keypad = (element, send, after) => {
   const buttons = [...element.querySelectorAll('button[data-key]')];
   let offered = new Map();
 
-  // Pressing a button must not take the focus from the terminal.
+  // Pressing a button must not take the focus from the screen.
   element.addEventListener('mousedown', (e) => e.preventDefault());
   element.addEventListener('click', (e) => {
     const button = e.target.closest('button[data-key]');

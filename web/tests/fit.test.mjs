@@ -1,13 +1,13 @@
 // The page fits the window: at phone, tablet and laptop sizes, upright and
-// sideways, with touch where a phone has it, the whole terminal and every
+// sideways, with touch where a phone has it, the whole screen and every
 // live key (its label whole) lie inside the window, pressing keys never
 // scrolls, "Start again" shows inside the window, nothing jumps (layout
 // shift), and the text is as large as the window allows.
 import { settle } from './harness.mjs';
 
 // width, height, touch, and what the window must give: the least font size,
-// the least share of the width the terminal takes, the pad beside the
-// terminal (true) or under it (false; either where not said), the line that
+// the least share of the width the screen takes, the pad beside the
+// screen (true) or under it (false; either where not said), the line that
 // suggests turning the phone.
 const WINDOWS = [
   [360, 640, true, { share: 0.9, hint: true, beside: false }],
@@ -38,10 +38,9 @@ function geometry(page) {
     };
     const hint = document.getElementById('turn-hint');
     return {
-      cols: window.term.cols,
-      rows: window.term.rows,
-      font: window.term.options.fontSize,
-      screen: box(window.term.element.querySelector('.xterm-screen')),
+      rows: document.getElementById('screen').children.length,
+      font: parseFloat(getComputedStyle(document.getElementById('screen')).fontSize),
+      screen: box(document.getElementById('screen')),
       pad: box(document.getElementById('keypad')),
       bar: box(document.getElementById('motion-bar')),
       live: [...document.querySelectorAll('#keypad button:not([disabled])')].map((b) => ({
@@ -58,7 +57,7 @@ function geometry(page) {
 
 export default async function ({ test, check, browser, server }) {
   for (const [width, height, touch, want] of WINDOWS) {
-    await test(`${width}x${height}${touch ? ' (touch)' : ''}: terminal and live keys in the window, nothing moves`, async () => {
+    await test(`${width}x${height}${touch ? ' (touch)' : ''}: screen and live keys in the window, nothing moves`, async () => {
       const context = await browser.newContext({ viewport: { width, height }, hasTouch: touch, isMobile: touch });
       await context.addInitScript(WATCH_SHIFTS);
       const page = await context.newPage();
@@ -72,8 +71,8 @@ export default async function ({ test, check, browser, server }) {
       };
       const look = async (where) => {
         const g = await geometry(page);
-        check(g.cols === 80 && g.rows === 25, `grid ${g.cols}x${g.rows}`);
-        inside(g.screen, `${where}: the terminal`);
+        check(g.rows === 25, `${g.rows} rows`);
+        inside(g.screen, `${where}: the screen`);
         for (const b of g.live) {
           inside(b, `${where}: the live key "${b.key}"`);
           // Its label whole within the button, not cut off.
@@ -92,18 +91,18 @@ export default async function ({ test, check, browser, server }) {
       await settle(page);
       const g = await look('main menu');
       check(g.live.length === 4, `${g.live.length} live keys at the main menu`);
-      // As large as the window allows: the terminal and the pad fill it one way.
+      // As large as the window allows: the screen and the pad fill it one way.
       const used = {
         width: Math.max(g.screen.right, g.pad.right, g.bar.right) - Math.min(g.screen.left, g.pad.left),
         height: Math.max(g.screen.bottom, g.pad.bottom, g.bar.bottom) - Math.min(g.screen.top, g.pad.top),
       };
       check(used.width > width * 0.9 || used.height > height * 0.9,
-        `terminal and keys fill only ${used.width}x${used.height} of ${width}x${height} (font ${g.font} px)`);
+        `screen and keys fill only ${used.width}x${used.height} of ${width}x${height} (font ${g.font} px)`);
       if (want.font) check(g.font >= want.font, `font ${g.font} px, want at least ${want.font}`);
-      if (want.share) check(g.screen.width >= width * want.share, `the terminal takes ${g.screen.width} of ${width} px`);
+      if (want.share) check(g.screen.width >= width * want.share, `the screen takes ${g.screen.width} of ${width} px`);
       check(g.hint === Boolean(want.hint), `the line on turning the phone ${g.hint ? 'shows' : 'is missing'}`);
       const beside = g.pad.left >= g.screen.right;
-      if (want.beside !== undefined) check(beside === want.beside, `the key pad is ${beside ? 'beside' : 'under'} the terminal`);
+      if (want.beside !== undefined) check(beside === want.beside, `the key pad is ${beside ? 'beside' : 'under'} the screen`);
 
       for (const [key, where] of [['2', 'diagnosis menu'], ['z', 'main menu again'], ['4', 'farewell']]) {
         await press(key);

@@ -25,7 +25,6 @@ await page.evaluate(() => {
 });
 await page.reload();
 await settle(page);
-await page.focus('.xterm-helper-textarea');
 await typeKeys(page, VERDICT);
 await settle(page);
 await page.click('#keep-result');

@@ -9,7 +9,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { ALL_NO, COUNT_BELLS, VERDICT, readScreen, settle, typeKeys } from './harness.mjs';
+import { ALL_NO, VERDICT, readScreen, settle, typeKeys } from './harness.mjs';
 
 const PREFIX = 'prostate-consult.result.';
 const HEADER = 'date,hypertrophy,cancer,hypertrophy_index,cancer_index';
@@ -31,7 +31,6 @@ export default async function ({ test, check, browser, server, siteDir, expected
   // A page in a context of its own, at the main menu.
   async function fresh(options = {}, init = null) {
     const context = await browser.newContext({ viewport: { width: 1280, height: 900 }, ...options });
-    await context.addInitScript(COUNT_BELLS);
     if (init) await context.addInitScript(init);
     const errors = [];
     context.on('weberror', (e) => errors.push(String(e.error())));
