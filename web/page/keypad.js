@@ -1,9 +1,10 @@
 // The key pad: one button per key any screen takes. Only the keys the
 // current screen offers (src/platform/web/page.cpp hands them over before
-// each read) are live, each labelled with what it means there, and only
-// while the program waits for a key: from the moment a key is taken until the
-// next screen waits, every button is disabled, so a second tap cannot land on
-// a screen it was not meant for.
+// each read) show, each labelled with what it means there, and only while
+// the program waits for a key: from the moment a key is taken until the next
+// screen waits, every button is hidden (and so out of the accessibility tree
+// too), so a second tap cannot land on a screen it was not meant for. The
+// pad keeps its size whatever shows in it (layout.css), so nothing moves.
 'use strict';
 
 var PC = window.PC || (window.PC = {});
@@ -18,7 +19,7 @@ PC.keypad = (element, send, after) => {
   element.addEventListener('mousedown', (e) => e.preventDefault());
   element.addEventListener('click', (e) => {
     const button = e.target.closest('button[data-key]');
-    if (!button || button.disabled) return;
+    if (!button || button.hidden) return;
     send(Number(button.dataset.key));
     after(e);
   });
@@ -26,7 +27,7 @@ PC.keypad = (element, send, after) => {
   function show(live) {
     for (const b of buttons) {
       const label = live ? offered.get(Number(b.dataset.key)) : undefined;
-      b.disabled = label === undefined;
+      b.hidden = label === undefined;
       b.querySelector('.meaning').textContent = label || '';
     }
   }
