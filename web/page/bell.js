@@ -1,57 +1,84 @@
-// The bell, heard and seen: each bell byte the program sends plays a short
-// tone and flashes a ring around the terminal, for a muted phone or a user
-// who is hard of hearing. Bells close together come one after another, at
-// most about three a second, so each one counts and none flashes fast.
+// The bell, heard and seen, when its byte is drawn: a short tone and a ring
+// flashed round the screen, for a muted phone or a user who is hard of
+// hearing. Bells closer together than a flash merge into it, so nothing
+// rings on after the screen has moved on; with reduced motion the ring
+// does not flash. The browser lets a page sound only after the user has
+// touched it: the sound starts (or resumes) at the first key or tap, and a
+// bell before that is silent, never played late.
+//
+// For tests: PC.bells counts, for the run, the bell bytes drawn (rung), the
+// flashes shown and the tones started.
 'use strict';
 
 var PC = window.PC || (window.PC = {});
 
-// term: the Terminal; box: the terminal's box, which the ring goes round.
-PC.bell = (term, box) => {
-  const SPACING = 0.35;  // seconds from one bell to the next
-  let audio = null;
-  let nextTone = 0;
-  let nextFlash = 0;
+PC.bells = { rung: 0, flashes: 0, tones: 0 };
+
+// box: what the ring goes round. Returns ring(n): n bells were just drawn.
+PC.bell = (box) => {
+  const FLASH = 250;  // ms
+  const reduce = window.matchMedia('(prefers-reduced-motion: reduce)');
   // Only its opacity changes, which the browser draws without laying out or
   // painting the page again.
   const ring = document.createElement('div');
   ring.className = 'bell-ring';
   ring.setAttribute('aria-hidden', 'true');
   box.append(ring);
+  let lastFlash = -Infinity;
+  let lastTone = -Infinity;
 
-  function play(context) {
-    const at = Math.max(context.currentTime, nextTone);
-    nextTone = at + SPACING;
-    const tone = context.createOscillator();
-    const level = context.createGain();
-    tone.frequency.value = 880;
+  let audio = null;
+  function wake() {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;
+    try {
+      audio = audio || new Context();
+    } catch {
+      return;
+    }
+    if (audio.state !== 'running') audio.resume().catch(() => {});
+  }
+  for (const type of ['keydown', 'pointerdown']) document.addEventListener(type, wake, true);
+
+  function tone() {
+    const at = audio.currentTime;
+    const osc = audio.createOscillator();
+    const level = audio.createGain();
+    osc.frequency.value = 880;
     level.gain.setValueAtTime(0.0001, at);
     level.gain.exponentialRampToValueAtTime(0.25, at + 0.01);
     level.gain.exponentialRampToValueAtTime(0.0001, at + 0.15);
-    tone.connect(level).connect(context.destination);
-    tone.start(at);
-    tone.stop(at + 0.16);
+    osc.connect(level).connect(audio.destination);
+    osc.start(at);
+    osc.stop(at + 0.16);
+    PC.bells.tones += 1;
   }
 
-  function sound() {
-    const Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context) return;
-    // The browser lets a page sound only after the user has touched it; a
-    // bell before that stays silent rather than sounding late.
-    audio = audio || new Context();
-    if (audio.state === 'running') play(audio);
-    else audio.resume().then(() => play(audio), () => {});
+  function sound(now) {
+    if (!audio || now - lastTone < FLASH) return;
+    if (audio.state === 'running') {
+      lastTone = now;
+      tone();
+    } else if (audio.state === 'suspended') {
+      // Resumed by the key that brought this bell: sound it if that comes
+      // within the flash, else it stays silent.
+      audio.resume().then(() => {
+        if (performance.now() - now < FLASH && performance.now() - lastTone >= FLASH) {
+          lastTone = performance.now();
+          tone();
+        }
+      }, () => {});
+    }
   }
 
-  function flash() {
+  return (n) => {
+    if (!n) return;
+    PC.bells.rung += n;
     const now = performance.now();
-    const at = Math.max(now, nextFlash);
-    nextFlash = at + SPACING * 1000;
-    ring.animate([{ opacity: 1 }, { opacity: 0 }], { duration: 250, delay: at - now, easing: 'ease-out' });
-  }
-
-  term.onBell(() => {
-    flash();
-    sound();
-  });
+    sound(now);
+    if (now - lastFlash < FLASH || reduce.matches) return;
+    lastFlash = now;
+    PC.bells.flashes += 1;
+    ring.animate([{ opacity: 1 }, { opacity: 0 }], { duration: FLASH, easing: 'ease-out' });
+  };
 };

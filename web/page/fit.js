@@ -9,7 +9,7 @@
 //
 // This file runs first (it is loaded right after the page's body). It asks
 // for the page's font at once and lays the page out when the font is there,
-// measuring the grid as it will be drawn; until then the page shows nothing
+// sizing the grid in it; until then the page shows nothing
 // (layout.css), so nothing moves when it appears, and no text is first laid
 // out in some other font.
 'use strict';
@@ -17,26 +17,19 @@
 var PC = window.PC || (window.PC = {});
 
 // main: the page's grid; container: the grid's box; cols, rows: the grid;
-// family: the grid's font list. Returns fit(): lays the page out for the
-// window and gives the grid's font size in CSS pixels.
-PC.fit = (main, container, cols, rows, family) => {
+// Returns fit(): lays the page out for the window and gives the grid's font
+// size in CSS pixels.
+PC.fit = (main, container, cols, rows) => {
   const STEP = 0.25;
   const MIN = 6;
   const KEY = 'pc-view';
-  let context = null;
   // The choice, also where the browser keeps no session storage.
   let picked = null;
 
-  // The grid's size at a font size: one character's advance and the font's
-  // line box, through a canvas, rounded to device pixels as text is drawn.
+  // The grid's size at a font size: its rows are one em high (the page's
+  // font has line metrics of one em) and its columns half an em wide.
   function grid(size) {
-    context = context || (typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(1, 1)
-      : document.createElement('canvas')).getContext('2d');
-    context.font = `${size}px ${family}`;
-    const m = context.measureText('W');
-    const dpr = window.devicePixelRatio || 1;
-    const cellHeight = Math.ceil((m.fontBoundingBoxAscent + m.fontBoundingBoxDescent) * dpr);
-    return { width: Math.ceil(m.width * cols * dpr) / dpr, height: cellHeight * rows / dpr };
+    return { width: size * cols / 2, height: size * rows };
   }
 
   function outerHeight(el) {
@@ -69,16 +62,10 @@ PC.fit = (main, container, cols, rows, family) => {
     return { below, beside, rem };
   }
 
-  // Starts from the cell the page's font has (half an em by one em,
-  // web/font/subset.py) and steps down until the measured grid fits.
+  // The cell the page's font has (half an em by one em, web/font/subset.py),
+  // in steps.
   function largest(space) {
-    let s = Math.floor(Math.min(space.width / (cols / 2), space.height / rows) / STEP) * STEP;
-    while (s > MIN) {
-      const g = grid(s);
-      if (g.width <= space.width && g.height <= space.height) break;
-      s -= STEP;
-    }
-    return Math.max(MIN, s);
+    return Math.max(MIN, Math.floor(Math.min(space.width / (cols / 2), space.height / rows) / STEP) * STEP);
   }
 
   function chosen() {
@@ -101,7 +88,6 @@ PC.fit = (main, container, cols, rows, family) => {
     const g = grid(size);
     container.style.width = `${g.width}px`;
     container.style.height = `${g.height}px`;
-    main.style.setProperty('--screen-font', `${size}px`);
     main.style.setProperty('--term-width', `${g.width}px`);
     return size;
   };
@@ -119,8 +105,7 @@ PC.fit = (main, container, cols, rows, family) => {
 
 PC.GRID = { cols: 80, rows: 25 };
 PC.FONT = '"Noto Sans Mono CJK JP", "Source Han Code JP", "BIZ UDGothic", "MS Gothic", "Osaka-Mono", monospace';
-PC.fitPage = PC.fit(document.querySelector('main'), document.getElementById('terminal'),
-  PC.GRID.cols, PC.GRID.rows, PC.FONT);
+PC.fitPage = PC.fit(document.querySelector('main'), document.getElementById('screen'), PC.GRID.cols, PC.GRID.rows);
 document.getElementById('view-toggle').addEventListener('click', () => PC.fitPage.toggle());
 // The page laid out, once its font is there (or plainly late): gives the
 // grid's font size.

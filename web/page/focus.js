@@ -1,19 +1,22 @@
-// Keyboard and focus: Tab and Shift-Tab move between the terminal, the key
-// pad and the page's buttons, as on any page, and never reach the program.
-// After a button, the focus goes back to the terminal for the next typed key,
-// except after a touch: focusing the terminal would open a phone's keyboard
-// over the page.
+// Focus: the screen (#screen) takes the focus from a click or tap and holds
+// it between keys, so the focus shows where typing goes; after a button the
+// focus goes back to it, except after a touch. The screen is no text field,
+// so focusing it never brings a phone's keyboard up; the key pad is there.
 'use strict';
 
 var PC = window.PC || (window.PC = {});
 
-// Returns back(event): the focus to the terminal, unless the event (or, with
-// none, the device) is a touch.
-PC.focus = (term) => {
-  term.attachCustomKeyEventHandler((e) => !(e.key === 'Tab' && !e.ctrlKey && !e.altKey && !e.metaKey));
+// screen: #screen. Returns back(event): the focus to the screen, unless the
+// event (or, with none, the device) is a touch.
+PC.focus = (screen) => {
   const touchOnly = window.matchMedia('(hover: none) and (pointer: coarse)');
+  screen.addEventListener('click', () => {
+    // A selection being made stays.
+    const s = document.getSelection();
+    if (!s || s.isCollapsed) screen.focus({ preventScroll: true });
+  });
   return (event) => {
     const touch = event ? event.pointerType === 'touch' : touchOnly.matches;
-    if (!touch) term.focus();
+    if (!touch) screen.focus({ preventScroll: true });
   };
 };

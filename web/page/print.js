@@ -1,17 +1,14 @@
-// Printing the screen. The terminal itself does not print well (its font is
+// Printing the screen. The page's grid does not print well (its font is
 // sized to the window, its colours are for a dark screen, its blinking text
-// may be hidden at that moment), so just before each printing, from the
-// Print button or the browser's own, the page writes the screen afresh as
-// text into a printout that only print.css shows: the 80x25 grid at a size
-// that fits A4, in a palette made for white paper from the terminal's theme,
-// every blinking text shown, with the page's title, the date and time of
-// printing and the disclaimer.
+// may be in its dimmer phase), so the page keeps a printout that only
+// print.css shows, drawn from the screen (PC.screen) after every change, so
+// that whatever starts the printing (the Print button, Ctrl-P, the browser's
+// menu) prints the screen as it is: the 80x25 grid at a size that fits A4,
+// in a palette made for white paper, every blinking text in full, with the
+// page's title, the date and time of printing and the disclaimer.
 'use strict';
 
 (() => {
-  const term = window.term;
-  if (!term) return;
-
   const printout = document.createElement('section');
   printout.id = 'printout';
   printout.hidden = true;
@@ -23,7 +20,14 @@
   const grid = document.createElement('div');
   grid.className = 'print-grid';
   printout.append(head, grid);
-  document.getElementById('terminal').after(printout);
+  document.getElementById('screen').after(printout);
+  const disclaimer = document.getElementById('disclaimer');
+  if (disclaimer) {
+    const copy = disclaimer.cloneNode(true);
+    copy.removeAttribute('id');
+    copy.className = 'print-disclaimer';
+    printout.append(copy);
+  }
 
   // Colours for paper: the default background is the paper's white, a
   // coloured one a light tint of its colour; each ink is its screen colour
@@ -59,55 +63,52 @@
   const two = (n) => String(n).padStart(2, '0');
   const stamp = (d) => `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())} ${two(d.getHours())}:${two(d.getMinutes())}`;
 
-  function build() {
-    const { foreground, rows } = PC.cells(term);
-    grid.style.fontFamily = term.options.fontFamily;
-    grid.replaceChildren(...rows.map((row) => {
-      const div = document.createElement('div');
-      div.className = 'print-row';
-      // Runs of cells that look alike, each as wide as its cells.
+  const drawn = [];
+  function draw(snapshot) {
+    snapshot.rows.forEach((row, y) => {
+      if (drawn[y] === row) return;
+      drawn[y] = row;
+      // Runs of characters that look alike, each as wide as its cells.
       const runs = [];
       for (const c of row) {
-        const look = paper(c.fg || foreground, c.bg);
-        const key = `${look.color} ${look.background} ${c.underline} ${c.bold}`;
+        if (!c.width) continue;
+        const look = paper(PC.ink(c.fg), c.bg < 0 ? null : PC.paper(c.bg));
+        const key = `${look.color} ${look.background} ${c.underline}`;
         const last = runs[runs.length - 1];
-        if (last && last.key === key && last.end === c.x) {
-          last.text += c.chars;
-          last.end += c.width;
+        if (last && last.key === key) {
+          last.text += c.ch;
+          last.columns += c.width;
         } else {
-          runs.push({ key, look, underline: c.underline, bold: c.bold, x: c.x, end: c.x + c.width, text: c.chars });
+          runs.push({ key, look, underline: c.underline, columns: c.width, text: c.ch });
         }
       }
-      for (const r of runs) {
+      grid.children[y].replaceChildren(...runs.map((r) => {
         const span = document.createElement('span');
         span.textContent = r.text;
-        span.style.width = `${(r.end - r.x) / 2}em`;
+        span.style.width = `${r.columns / 2}em`;
         span.style.color = r.look.color;
         if (r.look.background) span.style.backgroundColor = r.look.background;
         if (r.underline) span.style.textDecoration = 'underline';
-        if (r.bold) span.style.fontWeight = 'bold';
-        div.append(span);
-      }
-      return div;
-    }));
-    title.textContent = document.title;
+        return span;
+      }));
+    });
     when.textContent = `印刷日時 ${stamp(new Date())}`;
-    const disclaimer = document.getElementById('disclaimer');
-    printout.querySelector('.print-disclaimer')?.remove();
-    if (disclaimer) {
-      const copy = disclaimer.cloneNode(true);
-      copy.removeAttribute('id');
-      copy.className = 'print-disclaimer';
-      printout.append(copy);
-    }
   }
+  grid.replaceChildren(...Array.from({ length: PC.screen.ROWS }, () => {
+    const div = document.createElement('div');
+    div.className = 'print-row';
+    return div;
+  }));
+  title.textContent = document.title;
+  draw(PC.screen.get());
+  PC.screen.subscribe(draw);
 
-  window.addEventListener('beforeprint', build);
+  // The time of printing, as late as the browser says.
+  window.addEventListener('beforeprint', () => { when.textContent = `印刷日時 ${stamp(new Date())}`; });
   const button = document.getElementById('print');
   button.addEventListener('mousedown', (e) => e.preventDefault());
-  button.addEventListener('click', () => {
-    build();
+  button.addEventListener('click', (e) => {
     window.print();
-    term.focus();
+    PC.focusBack(e);
   });
 })();

@@ -8,31 +8,19 @@
 'use strict';
 
 (() => {
-  const term = window.term;
-  if (!term) return;
-
   const region = document.createElement('section');
   region.id = 'screen-text';
   region.className = 'visually-hidden';
   region.setAttribute('aria-label', '画面');
   region.setAttribute('aria-live', 'polite');
-  document.getElementById('terminal').after(region);
+  document.getElementById('screen').after(region);
 
-  let cleared = true;
-  term.parser.registerCsiHandler({ final: 'J' }, (params) => {
-    if (params[0] === 2) cleared = true;
-    return false;
-  });
+  // The screen is read anew after each clear.
+  let clearsRead = -1;
 
   // Rows of cells: each character where it starts, '' on the right half of
-  // a wide one (the screen as cells.js reads it).
-  function grid() {
-    return PC.cells(term).rows.map((row) => {
-      const cells = Array(term.cols).fill('');
-      for (const c of row) cells[c.x] = c.chars;
-      return cells;
-    });
-  }
+  // a wide one.
+  const grid = () => PC.screen.get().rows.map((row) => row.map((c) => c.ch));
 
   const text = (cells, from, to) => cells.slice(from, to).join('').replace(/[＊－｜]/g, ' ')
     .replace(/\s+/g, ' ').trim();
@@ -87,8 +75,8 @@
 
   function show() {
     const next = lines();
-    if (cleared) {
-      cleared = false;
+    if (clearsRead !== PC.screen.clears) {
+      clearsRead = PC.screen.clears;
       region.replaceChildren(...next.map(line));
       return;
     }

@@ -152,15 +152,18 @@ PC.reading = (element, screen) => {
   const main = element.closest('main');
   const shown = () => main.dataset.view === 'reading';
 
+  // A run of cells in their colours (palette.js), underlined and blinking
+  // (blink.js) as in the grid.
   function run(r) {
     const span = document.createElement('span');
     span.textContent = r.text;
-    const classes = [];
-    if (r.fg >= 0) classes.push(`f${r.fg}`);
-    if (r.bg >= 0) classes.push(`b${r.bg}`);
-    if (r.underline) classes.push('u');
-    if (r.blink) classes.push('blink');
-    if (classes.length) span.className = classes.join(' ');
+    if (r.fg >= 0) span.style.color = PC.ink(r.fg);
+    if (r.bg >= 0) span.style.backgroundColor = PC.paper(r.bg);
+    if (r.underline) span.className = 'u';
+    if (r.blink) {
+      span.classList.add('k');
+      span.style.setProperty('--dim', PC.dim(r.fg, r.bg));
+    }
     return span;
   }
 
@@ -180,17 +183,17 @@ PC.reading = (element, screen) => {
   }
 
   let stale = true;
+  let clears = screen.clears;
   screen.subscribe((snapshot) => {
+    // A screen drawn anew is read from its top.
+    if (screen.clears !== clears && shown()) window.scrollTo(0, 0);
+    clears = screen.clears;
     if (shown()) { draw(snapshot); stale = false; } else stale = true;
   });
   new MutationObserver(() => {
     if (shown() && stale) { draw(screen.get()); stale = false; }
   }).observe(main, { attributes: true, attributeFilter: ['data-view'] });
-  // A new screen starts at its top: the page scrolls there as a key is taken.
-  new MutationObserver(() => {
-    if (shown() && document.body.dataset.state === 'running') window.scrollTo(0, 0);
-  }).observe(document.body, { attributes: true, attributeFilter: ['data-state'] });
   if (shown()) { draw(screen.get()); stale = false; }
 };
 
-if (PC.screen) PC.reading(document.getElementById('reading'), PC.screen);
+PC.reading(document.getElementById('reading'), PC.screen);

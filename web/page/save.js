@@ -1,73 +1,61 @@
-// Saving the screen as a picture: the Save button draws the 80x25 grid as the
-// terminal shows it (the theme's colours, the frame, underlines), every
-// blinking text shown whatever the blink's phase, into a PNG named with the
-// day's date, and hands it to the browser as a download.
+// Saving the screen as a picture: the Save button draws the 80x25 grid from
+// the screen (PC.screen) as the page shows it (its colours, the frame,
+// underlines), every blinking text in full whatever the blink's phase, into
+// a PNG named with the day's date, and hands it to the browser as a
+// download.
 'use strict';
 
 (() => {
-  const term = window.term;
-  if (!term) return;
-
-  // Each cell this many CSS pixels wide, drawn at twice that for a sharp
-  // picture; the cells' height keeps the terminal's own proportions.
+  // Each column this many CSS pixels wide and a row twice that (the page's
+  // font: half an em by one em), drawn at twice that for a sharp picture.
   const CELL = 10;
+  const HEIGHT = 2 * CELL;
   const SCALE = 2;
+  const FAMILY = '"Noto Sans Mono CJK JP", monospace';
 
   const two = (n) => String(n).padStart(2, '0');
   const day = (d) => `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;
 
-  function cellHeight() {
-    const screen = term.element && term.element.querySelector('.xterm-screen');
-    const r = screen && screen.getBoundingClientRect();
-    return r && r.width ? Math.round(CELL * (r.height / term.rows) / (r.width / term.cols)) : CELL * 2;
-  }
-
   async function picture() {
-    const { foreground, background, rows } = PC.cells(term);
-    const height = cellHeight();
+    const { rows } = PC.screen.get();
     const margin = CELL;
     const canvas = document.createElement('canvas');
-    canvas.width = (term.cols * CELL + 2 * margin) * SCALE;
-    canvas.height = (term.rows * height + 2 * margin) * SCALE;
+    canvas.width = (PC.screen.COLUMNS * CELL + 2 * margin) * SCALE;
+    canvas.height = (PC.screen.ROWS * HEIGHT + 2 * margin) * SCALE;
     const ctx = canvas.getContext('2d');
     ctx.scale(SCALE, SCALE);
-    ctx.fillStyle = background;
+    ctx.fillStyle = PC.BACKGROUND;
     ctx.fillRect(0, 0, canvas.width, canvas.height);
 
-    // A half-width character is half an em wide in the terminal's fonts.
-    const size = CELL * 2;
-    const font = (bold) => `${bold ? 'bold ' : ''}${size}px ${term.options.fontFamily}`;
-    const text = rows.flat().map((c) => c.chars).join('');
-    await Promise.all([document.fonts.load(font(false), text), document.fonts.load(font(true), text)]);
-    ctx.font = font(false);
+    const font = `${HEIGHT}px ${FAMILY}`;
+    await document.fonts.load(font, rows.flat().map((c) => c.ch).join(''));
+    ctx.font = font;
     const m = ctx.measureText('M');
     const ascent = m.fontBoundingBoxAscent;
-    const baseline = (height - (ascent + m.fontBoundingBoxDescent)) / 2 + ascent;
+    const baseline = (HEIGHT - (ascent + m.fontBoundingBoxDescent)) / 2 + ascent;
     ctx.textBaseline = 'alphabetic';
 
     rows.forEach((row, y) => {
-      const top = margin + y * height;
-      for (const c of row) {
-        const left = margin + c.x * CELL;
+      const top = margin + y * HEIGHT;
+      row.forEach((c, x) => {
+        if (!c.width) return;
+        const left = margin + x * CELL;
         const width = c.width * CELL;
-        if (c.bg) {
-          ctx.fillStyle = c.bg;
-          ctx.fillRect(left, top, width, height);
+        if (c.bg >= 0) {
+          ctx.fillStyle = PC.paper(c.bg);
+          ctx.fillRect(left, top, width, HEIGHT);
         }
-        ctx.fillStyle = c.fg || foreground;
-        if (c.chars !== ' ') {
-          ctx.font = font(c.bold);
-          ctx.fillText(c.chars, left, top + baseline);
-        }
-        if (c.underline) ctx.fillRect(left, top + height - 2, width, 1);
-      }
+        ctx.fillStyle = PC.ink(c.fg);
+        if (c.ch !== ' ') ctx.fillText(c.ch, left, top + baseline);
+        if (c.underline) ctx.fillRect(left, top + HEIGHT - 2, width, 1);
+      });
     });
     return new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
   }
 
   const button = document.getElementById('save');
   button.addEventListener('mousedown', (e) => e.preventDefault());
-  button.addEventListener('click', async () => {
+  button.addEventListener('click', async (e) => {
     const blob = await picture();
     const link = document.createElement('a');
     link.href = URL.createObjectURL(blob);
@@ -76,6 +64,6 @@
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-    term.focus();
+    PC.focusBack(e);
   });
 })();

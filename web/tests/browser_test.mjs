@@ -3,14 +3,16 @@
 // below and registers its tests with test(). Last, a check that the pages
 // asked for nothing but the site's own files.
 //
-// Usage: node web/tests/browser_test.mjs SITE_DIR SCREEN_SNAPSHOT
+// Usage: node web/tests/browser_test.mjs SITE_DIR SCREEN_SNAPSHOT [NAME...]
+// (with names, only the files web/tests/NAME.test.mjs).
 // Prints one line per test and ends with "browser tests: N passed, M failed".
 import { readdirSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { COUNT_BELLS, consoleScreen, launch, screenDiff, serve } from './harness.mjs';
+import { consoleScreen, launch, screenDiff, serve } from './harness.mjs';
 
-const [siteDir, snapshotTool] = process.argv.slice(2).map((p) => path.resolve(p));
+const [siteDir, snapshotTool] = process.argv.slice(2, 4).map((p) => path.resolve(p));
+const only = process.argv.slice(4);
 if (!siteDir || !snapshotTool) {
   console.error('usage: browser_test.mjs SITE_DIR SCREEN_SNAPSHOT');
   process.exit(2);
@@ -46,14 +48,13 @@ async function pageState(page) {
     state: document.body.dataset.state,
     exitStatus: document.body.dataset.exitStatus,
     restartShown: !document.getElementById('ended-bar').hidden,
-    focusInTerminal: window.term.element.contains(document.activeElement),
+    focusOnScreen: document.activeElement === document.getElementById('screen'),
   }));
 }
 
 const server = await serve(siteDir);
 const browser = await launch();
 const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
-await context.addInitScript(COUNT_BELLS);
 // Everything any page asks for, whatever the scheme.
 const seen = [];
 context.on('request', (r) => seen.push(r.url()));
@@ -68,6 +69,7 @@ async function open(query = '?pause=0') {
 const tools = { test, check, open, browser, context, server, siteDir, expected, sameScreen, pageState };
 const here = path.dirname(fileURLToPath(import.meta.url));
 for (const file of readdirSync(here).filter((f) => f.endsWith('.test.mjs')).sort()) {
+  if (only.length && !only.includes(file.replace(/\.test\.mjs$/, ''))) continue;
   const suite = await import(pathToFileURL(path.join(here, file)).href);
   await suite.default(tools);
 }

@@ -1,6 +1,6 @@
 // What the browser tests share: Debian's chromium through playwright-core, a
-// local static server that logs every request, the screen as xterm.js holds
-// it, and the console program's screen for the same keys.
+// local static server that logs every request, the screen as the page draws
+// it (window.pcScreen()), and the console program's screen for the same keys.
 import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
@@ -52,18 +52,6 @@ export async function serve(dir) {
   return { origin, requests, close: () => new Promise((resolve) => server.close(resolve)) };
 }
 
-// Counts the bells of each run: hooks the Terminal as soon as the page
-// publishes it, before the program starts.
-export const COUNT_BELLS = () => {
-  let terminal = null;
-  window.pcBells = 0;
-  Object.defineProperty(window, 'term', {
-    configurable: true,
-    get: () => terminal,
-    set: (t) => { terminal = t; t.onBell(() => { window.pcBells += 1; }); },
-  });
-};
-
 // Types keys on the physical keyboard, one at a time: Return as Enter,
 // byte 3 as Ctrl-C, anything else as that character.
 export async function typeKeys(page, keys) {
@@ -86,47 +74,34 @@ export async function settle(page, timeout = 30000) {
   return page.evaluate(() => document.body.dataset.state);
 }
 
-// The screen as xterm.js holds it, in the form screen_snapshot prints.
-export function readScreen(page) {
-  return page.evaluate(() => {
-    const b = window.term.buffer.active;
-    const colour = (cell, fg) => {
-      if (fg ? cell.isFgDefault() : cell.isBgDefault()) return -1;
-      if (fg ? cell.isFgPalette() : cell.isBgPalette()) return fg ? cell.getFgColor() : cell.getBgColor();
-      return -2;
-    };
-    const rows = [];
-    const looks = [];
-    for (let y = 0; y < window.term.rows; y++) {
-      const line = b.getLine(b.viewportY + y);
-      let text = '';
-      const codes = [];
-      for (let x = 0; x < window.term.cols; x++) {
-        const cell = line.getCell(x);
-        if (cell.getWidth() === 0 && x > 0) {
-          codes.push(codes[x - 1]);
-          continue;
-        }
-        text += cell.getChars() || ' ';
-        // An erased cell shows its background alone (see tests/screen_snapshot.cpp).
-        if (cell.getCode() === 0 && cell.getChars() === '') {
-          codes.push(`-1/${colour(cell, false)}/0/0`);
-          continue;
-        }
-        codes.push(`${colour(cell, true)}/${colour(cell, false)}/${cell.isUnderline() ? 1 : 0}/${cell.isBlink() ? 1 : 0}`);
-      }
-      const runs = [];
-      for (let x = 0; x < codes.length;) {
-        let n = 1;
-        while (x + n < codes.length && codes[x + n] === codes[x]) n++;
-        runs.push(`${n}*${codes[x]}`);
-        x += n;
-      }
-      rows.push(text);
-      looks.push(runs.join(' '));
+// The screen as the page draws it (window.pcScreen()), in the form
+// screen_snapshot prints, with the bells the page has drawn in this run.
+export async function readScreen(page) {
+  const { screen, bells } = await page.evaluate(() => ({ screen: window.pcScreen(), bells: PC.bells.rung }));
+  return { bells, ...snapshotForm(screen) };
+}
+
+// A pcScreen() snapshot as rows of text and runs of looks
+// (count*fg/bg/underline/blink; a right half looks like its left half).
+export function snapshotForm(screen) {
+  const rows = [];
+  const looks = [];
+  for (const cells of screen.rows) {
+    rows.push(cells.map((c) => c.ch).join(''));
+    const codes = cells.map((c, x) => {
+      const l = c.width === 0 && x > 0 ? cells[x - 1] : c;
+      return `${l.fg}/${l.bg}/${l.underline ? 1 : 0}/${l.blink ? 1 : 0}`;
+    });
+    const runs = [];
+    for (let x = 0; x < codes.length;) {
+      let n = 1;
+      while (x + n < codes.length && codes[x + n] === codes[x]) n++;
+      runs.push(`${n}*${codes[x]}`);
+      x += n;
     }
-    return { bells: window.pcBells, cursor: [b.cursorY + 1, b.cursorX + 1], rows, looks };
-  });
+    looks.push(runs.join(' '));
+  }
+  return { cursor: screen.cursor, rows, looks };
 }
 
 // What the console program shows on an emulated 80x25 terminal after keys.

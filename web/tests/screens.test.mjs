@@ -42,13 +42,13 @@ export default async function ({ test, check, open, context, siteDir, sameScreen
         await typeKeys(page, '1');
         sameScreen(keys, await readScreen(page));
         // The restart button starts a fresh run from the main menu.
-        await page.evaluate(() => { window.pcBells = 0; });
+        await page.evaluate(() => { PC.bells.rung = 0; });
         await page.click('#restart');
         check(await settle(page) === 'waiting', 'no fresh run after restart');
         sameScreen('', await readScreen(page));
         const after = await pageState(page);
         check(after.exitStatus === undefined && !after.restartShown, 'the ending still shows after restart');
-        check(after.focusInTerminal, 'the terminal lost the focus after restart');
+        check(after.focusOnScreen, 'the screen lost the focus after restart');
       } else {
         check(s.exitStatus === undefined && !s.restartShown, 'ended state shown while running');
       }
@@ -63,7 +63,7 @@ export default async function ({ test, check, open, context, siteDir, sameScreen
     await pressButtons(page, VERDICT);
     await settle(page);
     sameScreen(VERDICT, await readScreen(page));
-    check((await pageState(page)).focusInTerminal, 'a button took the focus from the terminal');
+    check((await pageState(page)).focusOnScreen, 'a button took the focus from the screen');
     await pressButtons(page, 'tz4');
     check(await settle(page) === 'ended', 'the farewell did not end the run');
     sameScreen(VERDICT + 'tz4', await readScreen(page));

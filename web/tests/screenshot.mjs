@@ -14,7 +14,7 @@ const page = await context.newPage();
 await page.goto(`${server.origin}/index.html?pause=0`);
 await settle(page);
 // A phone does not give the terminal the focus by itself.
-await page.focus('.xterm-helper-textarea');
+await page.focus('#screen');
 await typeKeys(page, VERDICT);
 await settle(page);
 // Until the bells' flashes (one after another, spaced out) are over.

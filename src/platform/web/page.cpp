@@ -7,14 +7,23 @@
 #include "terminal/console.hpp"
 #include "terminal/sjis_utf8.hpp"
 
-// The page's side of the contract lives on the module object (web/page.js):
-// pcWrite(bytes), pcOffer(text) (the keys the screen takes before each read,
-// one "byte<TAB>label" line each, in UTF-8), pcTakeKey() (a queued byte or
-// -1), pcWaitKey() (a promise of the next byte), pcPauseOn(), pcEnded(status).
+// The page's side of the contract lives on the module object (web/page/run.js):
+// pcUpdate(text) (the screen's changes, below), pcOffer(text) (the keys the
+// screen takes before each read, one "byte<TAB>label" line each, in UTF-8),
+// pcTakeKey() (a queued byte or -1), pcWaitKey() (a promise of the next
+// byte), pcPauseOn(), pcEnded(status).
+//
+// An update is UTF-8 text, one line each: first
+//   "row column bells clears" (the cursor, 1-based; the bells and screen
+//   clears since the last update),
+// then one line per changed row:
+//   "row<TAB>widths<TAB>looks<TAB>characters"
+// widths: one digit per column, 1, 2 for the first column of a two-column
+// character, 0 for its second; looks: three digits per column, fg + 1,
+// bg + 1 (0 the default) and underline + 2 * blink; characters: one per
+// character, a blank as a space.
 
-EM_JS(void, pc_page_write, (const char* bytes, int size), {
-  Module.pcWrite(HEAPU8.slice(bytes, bytes + size));
-});
+EM_JS(void, pc_page_update, (const char* text), { Module.pcUpdate(UTF8ToString(text)); });
 
 EM_JS(void, pc_page_offer, (const char* text), { Module.pcOffer(UTF8ToString(text)); });
 
@@ -28,8 +37,76 @@ EM_JS(void, pc_page_ended, (int status), { Module.pcEnded(status); });
 
 namespace web {
 
+namespace {
+
+using Model = terminal::ScreenModel;
+
+constexpr std::string_view kClear = "\x1b[2J";
+
+// A cell erased and not written since shows its background alone, as on real
+// terminals (the model keeps the whole pen it was erased with).
+Model::Pen shown_pen(const Model::Cell& c) {
+  if (c.code == 0 && !c.right_half) return Model::Pen{-1, c.pen.bg, false, false};
+  return c.pen;
+}
+
+}  // namespace
+
+PageOutput::PageOutput() {
+  // The page starts with the blank screen a fresh model holds.
+  for (int row = 1; row <= Model::kRows; ++row)
+    for (int column = 1; column <= Model::kColumns; ++column)
+      shown_[static_cast<std::size_t>((row - 1) * Model::kColumns + column - 1)] = model_.cell(row, column);
+}
+
 void PageOutput::write(std::string_view bytes) {
-  if (!bytes.empty()) pc_page_write(bytes.data(), static_cast<int>(bytes.size()));
+  if (bytes.empty()) return;
+  model_.feed(bytes);
+  dirty_ = true;
+  for (char c : bytes) bells_ += c == '\a';
+  // The console clears with one write of its own.
+  for (std::size_t at = bytes.find(kClear); at != std::string_view::npos; at = bytes.find(kClear, at + 1)) ++clears_;
+}
+
+void PageOutput::flush() {
+  if (!dirty_) return;
+  dirty_ = false;
+  const terminal::ScreenPos cursor = model_.cursor();
+  std::string text = std::to_string(cursor.row) + " " + std::to_string(cursor.column) + " " +
+                     std::to_string(bells_) + " " + std::to_string(clears_) + "\n";
+  bells_ = clears_ = 0;
+  for (int row = 1; row <= Model::kRows; ++row) {
+    const auto first = static_cast<std::size_t>((row - 1) * Model::kColumns);
+    bool same = true;
+    for (int column = 1; column <= Model::kColumns && same; ++column)
+      same = shown_[first + static_cast<std::size_t>(column - 1)] == model_.cell(row, column);
+    if (same) continue;
+    std::string widths, looks, chars;
+    for (int column = 1; column <= Model::kColumns; ++column) {
+      const Model::Cell& c = model_.cell(row, column);
+      shown_[first + static_cast<std::size_t>(column - 1)] = c;
+      const Model::Pen pen = shown_pen(c);
+      looks += static_cast<char>('0' + pen.fg + 1);
+      looks += static_cast<char>('0' + pen.bg + 1);
+      looks += static_cast<char>('0' + (pen.underline ? 1 : 0) + (pen.blink ? 2 : 0));
+      if (c.right_half) {
+        widths += '0';
+        continue;
+      }
+      widths += c.code > 0xFF ? '2' : '1';
+      if (c.code == 0) {
+        chars += ' ';
+        continue;
+      }
+      // Through the one converter every platform shows the characters with.
+      std::string bytes;
+      if (c.code > 0xFF) bytes += static_cast<char>(c.code >> 8);
+      bytes += static_cast<char>(c.code & 0xFF);
+      terminal::SjisToUtf8().convert(bytes, chars);
+    }
+    text += std::to_string(row) + "\t" + widths + "\t" + looks + "\t" + chars + "\n";
+  }
+  pc_page_update(text.c_str());
 }
 
 void PageInput::offer(terminal::KeyOffers offers) {
@@ -45,6 +122,7 @@ void PageInput::offer(terminal::KeyOffers offers) {
 }
 
 std::optional<unsigned char> PageInput::read_byte() {
+  screen_.flush();
   // A key typed ahead is taken without giving up control; only an empty
   // queue waits.
   int key = pc_page_take_key();
@@ -54,17 +132,18 @@ std::optional<unsigned char> PageInput::read_byte() {
 
 void PagePause::pause_ticks(int count) {
   if (!on_ || count <= 0) return;
+  screen_.flush();
   emscripten_sleep(static_cast<unsigned>(count / 100));
 }
 
 int run_on_page(const std::function<void(Console&)>& body) {
   PageOutput page;
-  terminal::Utf8Output out(page);
-  PageInput in;
-  PagePause pause(pc_page_pause_on() != 0);
-  // xterm.js leaves the cursor in place on ED 2, as real terminals do.
-  Console console(out, in, pause, terminal::ConsoleOptions{.home_after_clear = true});
+  PageInput in(page);
+  PagePause pause(page, pc_page_pause_on() != 0);
+  // The screen model, like real terminals, leaves the cursor in place on ED 2.
+  Console console(page, in, pause, terminal::ConsoleOptions{.home_after_clear = true});
   const int status = terminal::run_until_halt(console, body);
+  page.flush();
   pc_page_ended(status);
   return status;
 }

@@ -1,0 +1,48 @@
+// The physical keyboard, wherever the focus is not on a control: keys are
+// taken at the document, so none needs a tap or a click first. Keys go to
+// the program as a Shift-JIS console delivers them: ASCII as typed, Return
+// as 13, Ctrl-C as 3 (Caps Lock or not). Tab and Shift-Tab move the focus
+// and never reach the program; Ctrl-C over a selection is the browser's
+// copy (copy.js); other shortcuts (Ctrl-P, Ctrl-R, ...) stay the browser's.
+// A paste types its characters.
+'use strict';
+
+var PC = window.PC || (window.PC = {});
+
+// send(byte): hands a key to the program.
+PC.keys = (send) => {
+  // Fields keep every key; buttons and links keep Return and Space.
+  const FIELDS = 'input, select, textarea, [contenteditable]';
+  const BUTTONS = 'button, a[href], summary';
+  const selecting = () => { const s = document.getSelection(); return s && !s.isCollapsed; };
+
+  document.addEventListener('keydown', (e) => {
+    if (e.defaultPrevented || e.isComposing || e.altKey || e.metaKey) return;
+    const on = (what) => e.target instanceof Element && e.target.closest(what);
+    if (e.ctrlKey) {
+      if (e.code !== 'KeyC' && e.key.toLowerCase() !== 'c') return;
+      if (selecting()) return;
+      e.preventDefault();
+      send(3);
+      return;
+    }
+    if (on(FIELDS) || (on(BUTTONS) && (e.key === 'Enter' || e.key === ' '))) return;
+    if (e.key === 'Enter') {
+      e.preventDefault();
+      send(13);
+    } else if (e.key.length === 1 && e.key.charCodeAt(0) < 0x80) {
+      e.preventDefault();
+      send(e.key.charCodeAt(0));
+    }
+  });
+
+  document.addEventListener('paste', (e) => {
+    const text = e.clipboardData ? e.clipboardData.getData('text/plain') : '';
+    if (!text) return;
+    e.preventDefault();
+    for (const ch of text.replace(/\r\n?|\n/g, '\r')) {
+      const code = ch.codePointAt(0);
+      if (code < 0x80) send(code);
+    }
+  });
+};

@@ -1,0 +1,79 @@
+// The screen as the program draws it: the one store every view of the page
+// draws from (the grid, the reading view, print, save, copy, the screen
+// reader's text). The module hands it the cells that changed after each run
+// of output (src/platform/web/page.cpp); views subscribe to it.
+//
+//   PC.screen.get()   the snapshot {cursor: [row, column], rows}: 25 rows of
+//                     80 cells {ch, width, fg, bg, underline, blink}; ch ' '
+//                     for a blank and '' for the right half of a two-column
+//                     character, whose first column has width 2 and the
+//                     right half 0; fg and bg 0-7, -1 the default; the cursor
+//                     1-based.
+//   PC.screen.subscribe(fn)  fn(snapshot) after each drawn update.
+//   PC.screen.clears  how many times the screen was cleared (a fresh run
+//                     counts too): a view can tell a screen drawn anew.
+// window.pcScreen() is PC.screen.get(), for tests and automation.
+'use strict';
+
+var PC = window.PC || (window.PC = {});
+
+PC.screen = (() => {
+  const ROWS = 25;
+  const COLUMNS = 80;
+  const blankRow = () => Array.from({ length: COLUMNS },
+    () => ({ ch: ' ', width: 1, fg: -1, bg: -1, underline: false, blink: false }));
+  let rows = Array.from({ length: ROWS }, blankRow);
+  let cursor = [1, 1];
+  const listeners = [];
+  const snapshot = () => ({ cursor: cursor.slice(), rows });
+  const notify = () => { const s = snapshot(); for (const fn of listeners) fn(s); };
+
+  return {
+    ROWS,
+    COLUMNS,
+    clears: 0,
+    get: snapshot,
+    subscribe(fn) { listeners.push(fn); },
+    // A fresh run: a blank screen.
+    reset() {
+      rows = Array.from({ length: ROWS }, blankRow);
+      cursor = [1, 1];
+      // A fresh run counts as a clear.
+      this.clears += 1;
+      notify();
+    },
+    // Takes one update from the module and tells the views; gives the number
+    // of bells it carried.
+    apply(text) {
+      const lines = text.split('\n');
+      const [row, column, bells, clears] = lines[0].split(' ').map(Number);
+      rows = rows.slice();
+      for (const line of lines.slice(1)) {
+        if (!line) continue;
+        const [at, widths, looks, chars] = line.split('\t');
+        const characters = Array.from(chars);
+        let next = 0;
+        const cells = [];
+        for (let x = 0; x < COLUMNS; x++) {
+          const width = Number(widths[x]);
+          const flags = Number(looks[3 * x + 2]);
+          cells.push({
+            ch: width ? characters[next++] : '',
+            width,
+            fg: Number(looks[3 * x]) - 1,
+            bg: Number(looks[3 * x + 1]) - 1,
+            underline: (flags & 1) !== 0,
+            blink: (flags & 2) !== 0,
+          });
+        }
+        rows[Number(at) - 1] = cells;
+      }
+      cursor = [row, column];
+      this.clears += clears;
+      notify();
+      return bells;
+    },
+  };
+})();
+
+window.pcScreen = () => PC.screen.get();
