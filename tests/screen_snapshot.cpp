@@ -2,15 +2,16 @@
 // the keys read from standard input (then the end of input, which halts it),
 // draws the output on an emulated 80x25 terminal and prints what that shows as
 // one line of JSON:
-//   {"status":0,"bells":2,"cursor":[row,column],
+//   {"status":0,"bells":2,"pause_ms":1230,"cursor":[row,column],
 //    "rows":["...", ...25],
 //    "looks":["80*-1/-1/0/0", ...25]}
 // Each looks entry lists runs of cells as count*fg/bg/underline/blink, with
 // colours as palette indices (-1: the default). The right half of a wide
 // character looks like its left half. A cell erased and not written since
-// shows only its background: libvterm keeps the whole pen of the erase in it,
-// where xterm.js (like real terminals) keeps the background alone. web/tests
-// builds the same from xterm.js.
+// shows only its background, as on real terminals (libvterm and the screen
+// model keep the whole pen of the erase in it; the page draws the background
+// alone too). pause_ms is the typewriter pauses' nominal time, 1000 ticks to
+// 10 ms. web/tests builds the same from the page's window.pcScreen().
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -71,6 +72,7 @@ int main() {
   screen.feed(run.utf8);
 
   std::string json = "{\"status\":" + std::to_string(run.status) + ",\"bells\":" + std::to_string(screen.bells());
+  json += ",\"pause_ms\":" + std::to_string(run.pause_ticks / 100);
   const testing_support::Cell cursor = screen.cursor();
   json += ",\"cursor\":[" + std::to_string(cursor.row) + "," + std::to_string(cursor.column) + "]";
   json += ",\"rows\":[";

@@ -265,11 +265,12 @@ MemoryRun run_in_memory(std::string_view keys, Colours colours) {
   terminal::OwnColoursOutput own(utf8);
   terminal::Output& out = colours == Colours::own ? static_cast<terminal::Output&>(own) : utf8;
   terminal::ScriptInput input(keys);
-  terminal::NoPause no_pause;
-  terminal::Console console(out, input, no_pause, terminal::ConsoleOptions{.home_after_clear = true});
+  terminal::CountingPause pauses;
+  terminal::Console console(out, input, pauses, terminal::ConsoleOptions{.home_after_clear = true});
   MemoryRun run;
   run.status = terminal::run_until_halt(console, dialogue::run_dialogue);
   run.utf8 = memory.bytes();
+  run.pause_ticks = pauses.total_ticks();
   return run;
 }
 

@@ -128,6 +128,7 @@ enum class Colours { as_sent, own };
 struct MemoryRun {
   std::string utf8;
   int status = -1;
+  long long pause_ticks = 0;  // the typewriter pauses asked for, in all
 };
 MemoryRun run_in_memory(std::string_view keys, Colours colours = Colours::as_sent);
 

@@ -17,6 +17,9 @@ set(_pc_font_dir ${CMAKE_BINARY_DIR}/font)
 set(PC_FONT_FILES ${_pc_font_dir}/noto-sans-mono-cjk-jp.woff2 ${_pc_font_dir}/noto-sans-mono-cjk-jp.LICENSE.txt)
 file(GLOB _pc_font_texts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/texts/*.txt)
 set(_pc_font_forms ${CMAKE_SOURCE_DIR}/src/terminal/sjis_utf8.hpp)
+# The page's own text: its HTML and its scripts' strings.
+file(GLOB _pc_font_page CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/page/*.js)
+list(PREPEND _pc_font_page ${CMAKE_CURRENT_SOURCE_DIR}/index.html)
 add_custom_command(
   OUTPUT ${PC_FONT_FILES}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${_pc_font_dir}
@@ -27,9 +30,9 @@ add_custom_command(
           --licence-out ${_pc_font_dir}/noto-sans-mono-cjk-jp.LICENSE.txt
           --fixed-forms ${_pc_font_forms}
           --texts ${_pc_font_texts}
-          --page ${CMAKE_CURRENT_SOURCE_DIR}/index.html
+          --page ${_pc_font_page}
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/font/subset.py ${_pc_font_texts} ${_pc_font_forms}
-          ${CMAKE_CURRENT_SOURCE_DIR}/index.html
+          ${_pc_font_page}
           ${PC_FONT_SOURCE}
   COMMENT "Cutting the page's font to the characters it shows"
   VERBATIM)

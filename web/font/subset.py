@@ -5,13 +5,13 @@
 #
 #   subset.py --font TTC --face NAME --out FONT.woff2 --licence-from COPYRIGHT
 #             --licence-out LICENCE.txt --fixed-forms HEADER
-#             --texts TEXT.txt... --page PAGE.html
+#             --texts TEXT.txt... --page PAGE.html SCRIPT.js...
 #
 # The characters: every quoted text in the program's text tables (as written
 # and as they come back from Shift-JIS), the fixed forms the converter puts
 # out (quoted in HEADER as \x escapes), printable ASCII (any typed key may be
-# echoed), the no-break space the terminal draws for a blank, and the page's
-# own Japanese (the key pad's 改行 among it).
+# echoed), and every character beyond ASCII in the page's own files (its
+# HTML, and its scripts' strings: buttons, notices, the printout's header).
 # Needs Debian's python3-fonttools and python3-brotli.
 import argparse
 import re
@@ -22,8 +22,6 @@ from fontTools.ttLib import TTCollection
 
 QUOTED = re.compile(r'"((?:[^"\\]|\\.)*)"')
 ESCAPE = re.compile(r'\\(x[0-9A-Fa-f]{2}|.)')
-# The terminal draws a blank cell as a no-break space.
-NO_BREAK_SPACE = '\u00a0'
 
 
 def text_characters(path):
@@ -58,9 +56,13 @@ def fixed_forms(path):
     return found
 
 
-def page_characters(path):
-    with open(path, encoding='utf-8') as f:
-        return {c for c in f.read() if ord(c) >= 0x80}
+def page_characters(paths):
+    """Every character beyond ASCII in the page's files, comments and all."""
+    found = set()
+    for path in paths:
+        with open(path, encoding='utf-8') as f:
+            found.update(c for c in f.read() if ord(c) >= 0x80)
+    return found
 
 
 def licence_text(debian_copyright, font):
@@ -96,10 +98,10 @@ def main():
     p.add_argument('--licence-out', required=True)
     p.add_argument('--fixed-forms', required=True)
     p.add_argument('--texts', nargs='+', required=True)
-    p.add_argument('--page', required=True)
+    p.add_argument('--page', nargs='+', required=True)
     args = p.parse_args()
 
-    chars = {chr(c) for c in range(0x20, 0x7F)} | {NO_BREAK_SPACE}
+    chars = {chr(c) for c in range(0x20, 0x7F)}
     for path in args.texts:
         chars |= text_characters(path)
     chars |= fixed_forms(args.fixed_forms)

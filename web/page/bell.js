@@ -14,21 +14,18 @@ var PC = window.PC || (window.PC = {});
 
 PC.bells = { rung: 0, flashes: 0, tones: 0 };
 
-// box: what the ring goes round. Returns ring(n): n bells were just drawn.
+// box: what the ring goes round, as its ::after (layout.css). Returns
+// ring(n): n bells were just drawn.
 PC.bell = (box) => {
   const FLASH = 250;  // ms
   const reduce = window.matchMedia('(prefers-reduced-motion: reduce)');
-  // Only its opacity changes, which the browser draws without laying out or
-  // painting the page again.
-  const ring = document.createElement('div');
-  ring.className = 'bell-ring';
-  ring.setAttribute('aria-hidden', 'true');
-  box.append(ring);
   let lastFlash = -Infinity;
   let lastTone = -Infinity;
 
   let audio = null;
-  function wake() {
+  function wake(e) {
+    // Only a touch or key of the user's own lets the page sound.
+    if (!e.isTrusted) return;
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
     try {
@@ -79,6 +76,8 @@ PC.bell = (box) => {
     if (now - lastFlash < FLASH || reduce.matches) return;
     lastFlash = now;
     PC.bells.flashes += 1;
-    ring.animate([{ opacity: 1 }, { opacity: 0 }], { duration: FLASH, easing: 'ease-out' });
+    // Only its opacity changes, which the browser draws without laying out
+    // or painting the page again.
+    box.animate([{ opacity: 1 }, { opacity: 0 }], { duration: FLASH, easing: 'ease-out', pseudoElement: '::after' });
   };
 };

@@ -7,6 +7,14 @@
 
 (() => {
   const screen = document.getElementById('screen');
+  const selecting = () => { const s = document.getSelection(); return s && !s.isCollapsed; };
+  // Cmd-C too, on every system (not all of them copy with it).
+  document.addEventListener('keydown', (e) => {
+    if (!(e.ctrlKey || e.metaKey) || e.altKey || (e.code !== 'KeyC' && e.key.toLowerCase() !== 'c')) return;
+    if (!selecting()) return;
+    e.preventDefault();
+    document.execCommand('copy');
+  });
   document.addEventListener('copy', (e) => {
     const s = document.getSelection();
     if (!s || s.isCollapsed || !e.clipboardData) return;

@@ -29,7 +29,9 @@ PC.grid = (element) => {
     if (first.underline) span.className = 'u';
     if (first.blink) {
       span.classList.add('k');
-      span.style.setProperty('--dim', PC.dim(first.fg, first.bg));
+      const dim = PC.dim(first.fg, first.bg);
+      span.style.setProperty('--dim', dim.ink);
+      span.style.setProperty('--dim-paper', dim.paper);
     }
     if (at) span.classList.add('cursor');
     return span;

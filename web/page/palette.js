@@ -1,7 +1,7 @@
 // The page's colours, for every view of the screen: eight of its own, in
 // which every text colour the screens draw (green, yellow, cyan, white)
 // reaches 4.5:1 on every background they draw it on (black, red, blue), and
-// a dimmer form of each for the blink's second phase that still does.
+// a dimmer look of each pair for the blink's second phase that still does.
 'use strict';
 
 var PC = window.PC || (window.PC = {});
@@ -26,21 +26,27 @@ PC.BACKGROUND = '#000000';
   PC.ink = (fg) => (fg < 0 ? PC.FOREGROUND : PC.PALETTE[fg]);
   PC.paper = (bg) => (bg < 0 ? PC.BACKGROUND : PC.PALETTE[bg]);
 
-  // The text colour moved towards its background as far as 4.5:1 (with a
-  // little to spare) allows, but no more than halfway: plainly dimmer, never
-  // gone. A pair already below that keeps its colour.
+  // The blink's dimmer phase of a pair: on a coloured background the
+  // background darkens halfway to black, which only adds to the contrast; on
+  // the page's black the text moves towards it as far as 4.5:1 (with a
+  // little to spare) allows, but no more than halfway. Plainly dimmer, never
+  // gone. Gives {ink, paper}.
   const dims = new Map();
   PC.dim = (fg, bg) => {
     const key = fg + '/' + bg;
     if (!dims.has(key)) {
       const [ink, paper] = [rgb(PC.ink(fg)), rgb(PC.paper(bg))];
-      let best = PC.ink(fg);
-      for (let t = 0.05; t <= 0.5001; t += 0.05) {
-        const mixed = hex(ink.map((v, i) => v + (paper[i] - v) * t));
-        if (PC.contrast(mixed, PC.paper(bg)) < 4.7) break;
-        best = mixed;
+      let look = { ink: PC.ink(fg), paper: PC.paper(bg) };
+      if (bg > 0) {
+        look = { ink: PC.ink(fg), paper: hex(paper.map((v) => v / 2)) };
+      } else {
+        for (let t = 0.05; t <= 0.5001; t += 0.05) {
+          const mixed = hex(ink.map((v, i) => v + (paper[i] - v) * t));
+          if (PC.contrast(mixed, look.paper) < 4.7) break;
+          look = { ink: mixed, paper: look.paper };
+        }
       }
-      dims.set(key, best);
+      dims.set(key, look);
     }
     return dims.get(key);
   };

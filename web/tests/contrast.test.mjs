@@ -1,8 +1,9 @@
 // The page's own eight colours: every pair of text and background colour the
 // screens draw (as the console program draws them, for every screen) reaches
-// 4.5:1, each colour is still plainly itself, and the page draws each cell in
-// the colour its palette index names.
-import { ALL_NO, VERDICT, settle, typeKeys } from './harness.mjs';
+// 4.5:1, in the blink's dimmer phase too, and each colour is still plainly
+// itself. (That the grid draws each cell in its colours: gridDiff in
+// screens.test.mjs.)
+import { ALL_NO, VERDICT, settle } from './harness.mjs';
 
 const NAMES = ['black', 'red', 'green', 'yellow', 'blue', 'magenta', 'cyan', 'white'];
 // Hue ranges in degrees (a range may wrap past 360); white and black by lightness.
@@ -40,20 +41,33 @@ function hsl(hex) {
 export default async function ({ test, check, open, expected }) {
   const page = await open();
   await settle(page);
-  const theme = await page.evaluate(() => window.term.options.theme);
-  await page.close();
+  const palette = await page.evaluate(() => ({ colours: PC.PALETTE, foreground: PC.FOREGROUND, background: PC.BACKGROUND }));
+  const theme = { foreground: palette.foreground, background: palette.background,
+    ...Object.fromEntries(NAMES.map((n, i) => [n, palette.colours[i]])) };
   const colour = (index, fg) => (index === -1 ? (fg ? theme.foreground : theme.background) : theme[NAMES[index]]);
 
-  await test('every colour pair the screens draw reaches 4.5:1', async () => {
+  await test('every colour pair the screens draw reaches 4.5:1, blinking ones in both phases', async () => {
     const pairs = new Map();
+    const blinking = new Map();
     for (const keys of SCRIPTS) {
       for (const runs of expected(keys).looks) {
         for (const run of runs.split(' ')) {
-          const [fg, bg] = run.split('*')[1].split('/').map(Number);
+          const [fg, bg, , blink] = run.split('*')[1].split('/').map(Number);
           pairs.set(`${fg}/${bg}`, [fg, bg]);
+          if (blink) blinking.set(`${fg}/${bg}`, [fg, bg]);
         }
       }
     }
+    check(blinking.size > 0, 'nothing blinks on the screens');
+    // The dimmer phase: still 4.5:1, and plainly another look.
+    const dims = await page.evaluate((ps) => ps.map(([fg, bg]) => PC.dim(fg, bg)), [...blinking.values()]);
+    await page.close();
+    const hidden = [...blinking.values()].map(([fg, bg], i) => ({
+      pair: `${fg}/${bg}`, dim: dims[i], ratio: ratio(dims[i].ink, dims[i].paper),
+      step: Math.max(ratio(dims[i].ink, colour(fg, true)), ratio(dims[i].paper, colour(bg, false))),
+    })).filter((d) => d.ratio < 4.5 || d.step < 1.15);
+    check(hidden.length === 0, 'blink phases that hide text or do not show:\n' + hidden.map((d) =>
+      `  ${d.pair}: dim ${JSON.stringify(d.dim)}, ${d.ratio.toFixed(2)}:1, ${d.step.toFixed(2)}:1 to the full look`).join('\n'));
     const name = (i, fg) => (i === -1 ? (fg ? 'default' : 'black (default)') : NAMES[i]);
     const table = [...pairs.values()].map(([fg, bg]) => ({
       pair: `${name(fg, true)} on ${name(bg, false)}`, ratio: ratio(colour(fg, true), colour(bg, false)),
@@ -76,42 +90,5 @@ export default async function ({ test, check, open, expected }) {
       if (!inRange || s < 0.5) bad.push(`${n} ${theme[n]}: hue ${h.toFixed(0)}, saturation ${s.toFixed(2)}`);
     });
     check(bad.length === 0, bad.join('\n'));
-  });
-
-  await test('each cell is drawn in the colours its palette index names (verdict)', async () => {
-    const p = await open();
-    await settle(p);
-    await typeKeys(p, VERDICT);
-    await settle(p);
-    // Cells as drawn, with the palette indices the terminal holds for them.
-    const cells = await p.evaluate(() => {
-      const b = window.term.buffer.active;
-      const screen = window.term.element.querySelector('.xterm-screen').getBoundingClientRect();
-      const width = screen.width / window.term.cols;
-      const out = [];
-      document.querySelectorAll('.xterm-rows > div').forEach((row, y) => {
-        for (const span of row.children) {
-          if (!span.textContent.trim() || span.classList.contains('xterm-cursor')) continue;
-          const x = Math.round((span.getBoundingClientRect().left - screen.left) / width);
-          const cell = b.getLine(b.viewportY + y).getCell(x);
-          const style = getComputedStyle(span);
-          out.push({
-            at: `${y + 1},${x + 1}`,
-            fg: cell.isFgDefault() ? -1 : cell.getFgColor(),
-            bg: cell.isBgDefault() ? -1 : cell.getBgColor(),
-            color: style.color,
-            background: style.backgroundColor,
-          });
-        }
-      });
-      return out;
-    });
-    const css = (hex) => `rgb(${rgb(hex).join(', ')})`;
-    const wrong = cells.filter((c) => c.color !== css(colour(c.fg, true)) ||
-      c.background.replace('rgba(0, 0, 0, 0)', css(theme.background)) !== css(colour(c.bg, false)));
-    check(cells.length > 0, 'no cells drawn');
-    check(wrong.length === 0, 'drawn in other colours:\n' +
-      wrong.slice(0, 10).map((c) => `  ${c.at}: ${c.color} on ${c.background} for ${c.fg}/${c.bg}`).join('\n'));
-    await p.close();
   });
 }

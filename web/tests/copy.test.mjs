@@ -1,8 +1,21 @@
-// Copying over a selection made with the mouse: Ctrl-C and Cmd-C put the
-// selected rows on the clipboard, in the characters the console's UTF-8
-// stream carries, and the program never sees the key; without a selection
-// Ctrl-C ends the run as before.
+// Copying: the screen is text, selected with the mouse as any text; Ctrl-C
+// and Cmd-C put the selected rows on the clipboard, in the characters the
+// console's UTF-8 stream carries, and the program never sees the key;
+// without a selection Ctrl-C ends the run, and "Start again" leaves no
+// selection behind.
 import { VERDICT, readScreen, settle, typeKeys } from './harness.mjs';
+
+// Drags the mouse from the start of row `from` to the end of row `to`.
+async function select(page, from, to) {
+  const box = await page.locator('#screen').boundingBox();
+  const row = box.height / 25;
+  await page.mouse.move(box.x + 1, box.y + row * (from - 0.5));
+  await page.mouse.down();
+  await page.mouse.move(box.x + box.width / 2, box.y + row * (from + to) / 2, { steps: 4 });
+  await page.mouse.move(box.x + box.width - 1, box.y + row * (to - 0.5), { steps: 4 });
+  await page.mouse.up();
+  return { box, row };
+}
 
 export default async function ({ test, check, open, context, server, expected, sameScreen, pageState }) {
   await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.origin });
@@ -13,15 +26,8 @@ export default async function ({ test, check, open, context, server, expected, s
       await settle(page);
       await typeKeys(page, VERDICT);
       await settle(page);
-      // From the first cell of row 1 to the last of row 17: the verdict's
-      // figures, its explanation and the panel beside them.
-      const box = await page.locator('#terminal .xterm-screen').boundingBox();
-      const row = box.height / 25;
-      await page.mouse.move(box.x + 1, box.y + row / 2);
-      await page.mouse.down();
-      await page.mouse.move(box.x + box.width / 2, box.y + row * 8, { steps: 4 });
-      await page.mouse.move(box.x + box.width - 1, box.y + row * 16.5, { steps: 4 });
-      await page.mouse.up();
+      // Rows 1 to 17: the verdict's figures, its explanation and the panel beside them.
+      const { box, row } = await select(page, 1, 17);
       const want = expected(VERDICT).rows.slice(0, 17).map((r) => r.trimEnd()).join('\n');
       for (const keys of ['Control+KeyC', 'Meta+KeyC']) {
         await page.evaluate(() => navigator.clipboard.writeText(''));
@@ -37,10 +43,29 @@ export default async function ({ test, check, open, context, server, expected, s
       sameScreen(VERDICT + 'w', await readScreen(page));
       // A click drops the selection; Ctrl-C is the program's again.
       await page.mouse.click(box.x + box.width / 2, box.y + row * 23.5);
-      check(!(await page.evaluate(() => window.term.hasSelection())), 'the selection stayed after a click');
+      check(await page.evaluate(() => document.getSelection().isCollapsed), 'the selection stayed after a click');
       await typeKeys(page, '\x03');
       check(await settle(page) === 'ended', 'Ctrl-C without a selection did not end the run');
       check((await pageState(page)).exitStatus === '0', 'Ctrl-C did not end with status 0');
+    } finally {
+      await page.close();
+    }
+  });
+
+  await test('a selection of the last run does not outlive "Start again": Ctrl-C then ends the new run', async () => {
+    const page = await open();
+    try {
+      await settle(page);
+      await typeKeys(page, '4');
+      check(await settle(page) === 'ended', 'the farewell did not end the run');
+      await select(page, 10, 16);
+      check(!(await page.evaluate(() => document.getSelection().isCollapsed)), 'nothing selected on the farewell');
+      // From the keyboard, which leaves a selection where it is.
+      await page.focus('#restart');
+      await page.keyboard.press('Enter');
+      check(await settle(page) === 'waiting', 'no fresh run');
+      await typeKeys(page, '\x03');
+      check(await settle(page) === 'ended', 'Ctrl-C after "Start again" did not end the run');
     } finally {
       await page.close();
     }

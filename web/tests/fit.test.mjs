@@ -41,6 +41,7 @@ function geometry(page) {
     const screen = document.getElementById('screen');
     return {
       view: document.querySelector('main').dataset.view,
+      rows: screen.querySelectorAll('.row').length,
       font: parseFloat(getComputedStyle(screen).fontSize),
       screen: box(screen),
       pad: box(document.getElementById('keypad')),
@@ -76,6 +77,7 @@ export default async function ({ test, check, browser, server }) {
         const g = await geometry(page);
         check(g.view === want.view, `${where}: the ${g.view} view`);
         if (g.view === 'grid') {
+          check(g.rows === 25, `${where}: ${g.rows} rows`);
           inside(g.screen, `${where}: the grid`);
           for (const b of g.tools) inside(b, `${where}: the button #${b.id}`);
           check(g.tools.some((b) => b.id === 'blink-stop'), `${where}: no "Stop blinking"`);

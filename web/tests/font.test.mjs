@@ -1,6 +1,8 @@
-// One font everywhere: the terminal and the key pad draw every character of
+// One font everywhere: the screen and the key pad draw every character of
 // every screen in the page's own font (the subset the build cuts), never in
-// one the system happens to have, and its licence ships beside it.
+// one the system happens to have; the subset holds every character of the
+// page's own text too (buttons, notices, the printout's header); its
+// licence ships beside it.
 import { readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -32,11 +34,37 @@ export default async function ({ test, check, open, context, siteDir }) {
       await settle(page);
       await typeKeys(page, keys);
       await settle(page, 60000);
-      const fonts = await fontsOf(page, cdp, '.xterm-rows > div, #keypad button');
+      const fonts = await fontsOf(page, cdp, '#screen .row, #keypad button');
       check(fonts.some((f) => f.glyphCount > 0), `after "${JSON.stringify(keys)}" no text drawn`);
       const others = fonts.filter((f) => !f.isCustomFont || f.familyName !== FAMILY);
       check(others.length === 0, `after "${JSON.stringify(keys)}" drawn in ${JSON.stringify(others)}`);
     }
+    await page.close();
+  });
+
+  await test('the page\'s own text, shown and printed, is all in the page\'s font', async () => {
+    const page = await open();
+    await settle(page);
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('DOM.enable');
+    await cdp.send('CSS.enable');
+    // Every character of the page's text, hidden parts too (the printout,
+    // "Start again", the second label of "Stop blinking"), drawn in the
+    // page's font alone.
+    const chars = await page.evaluate(() => {
+      const text = document.body.textContent + document.title +
+        [...document.querySelectorAll('noscript')].map((n) => n.textContent).join('');
+      const probe = document.createElement('p');
+      probe.id = 'font-probe';
+      probe.style.fontFamily = '"Noto Sans Mono CJK JP"';
+      probe.textContent = [...new Set(text.replace(/\s/g, ''))].join('');
+      document.body.append(probe);
+      return probe.textContent;
+    });
+    check([...'印刷日時'].every((c) => chars.includes(c)), 'the printout\'s header is not on the page');
+    const fonts = await fontsOf(page, cdp, '#font-probe');
+    const others = fonts.filter((f) => !f.isCustomFont || f.familyName !== FAMILY);
+    check(others.length === 0, `the page's own text drawn in ${JSON.stringify(others)}`);
     await page.close();
   });
 

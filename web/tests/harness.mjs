@@ -67,10 +67,11 @@ export async function pressButtons(page, keys) {
   for (const ch of keys) await page.click(`#keypad button[data-key="${ch.charCodeAt(0)}"]`);
 }
 
-// Until the program waits for a key or has ended.
+// Until the program waits for a key or has ended, and the key pad's keys
+// take presses (a moment after they show).
 export async function settle(page, timeout = 30000) {
-  await page.waitForFunction(() => ['waiting', 'ended'].includes(document.body.dataset.state), null,
-    { timeout, polling: 10 });
+  await page.waitForFunction(() => ['waiting', 'ended'].includes(document.body.dataset.state)
+    && !document.querySelector('#keypad button:not([hidden]):disabled'), null, { timeout, polling: 10 });
   return page.evaluate(() => document.body.dataset.state);
 }
 
@@ -121,4 +122,50 @@ export function screenDiff(want, got) {
   if (want.cursor.join() !== got.cursor.join()) out.push(`cursor: console ${want.cursor}, page ${got.cursor}`);
   if (want.bells !== got.bells) out.push(`bells: console ${want.bells}, page ${got.bells}`);
   return out;
+}
+
+// How the grid (#screen) differs from the screen it draws (pcScreen()), as
+// readable lines: each row's text, each character's colours in the blink's
+// present phase, its underline, and the cursor while the program waits.
+export function gridDiff(page) {
+  return page.evaluate(() => {
+    const out = [];
+    const s = window.pcScreen();
+    const css = (hex) => `rgb(${[1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16)).join(', ')})`;
+    const body = document.body.classList;
+    const dim = body.contains('blink-off') && !body.contains('blink-still');
+    const rows = [...document.getElementById('screen').children];
+    if (rows.length !== 25) out.push(`${rows.length} rows in #screen`);
+    let cursorAt = null;
+    rows.forEach((row, y) => {
+      const cells = s.rows[y];
+      const want = cells.map((c) => c.ch).join('');
+      if (row.textContent !== want) out.push(`row ${y + 1} text\n  model: |${want}|\n  drawn: |${row.textContent}|`);
+      let x = 0;
+      for (const span of row.children) {
+        const st = getComputedStyle(span);
+        if (span.classList.contains('cursor')) cursorAt = [y + 1, x + 1, st.boxShadow];
+        for (const ch of span.textContent) {
+          const c = cells[x];
+          if (!c) break;
+          const look = c.blink && dim ? PC.dim(c.fg, c.bg) : { ink: PC.ink(c.fg), paper: PC.paper(c.bg) };
+          const paper = st.backgroundColor === 'rgba(0, 0, 0, 0)' ? css(PC.BACKGROUND) : st.backgroundColor;
+          const underline = st.textDecorationLine.includes('underline');
+          if (st.color !== css(look.ink) || paper !== css(look.paper) || underline !== c.underline) {
+            out.push(`row ${y + 1} column ${x + 1} "${ch}": drawn ${st.color} on ${paper}${underline ? ' underlined' : ''}, ` +
+              `model ${JSON.stringify(c)}${dim ? ' (dim phase)' : ''}`);
+          }
+          x += c.width || 1;
+          while (cells[x] && cells[x].width === 0) x++;
+        }
+      }
+    });
+    if (document.body.dataset.state === 'waiting') {
+      if (!cursorAt) out.push('no cursor drawn while waiting');
+      else if (cursorAt[0] !== s.cursor[0] || cursorAt[1] !== s.cursor[1] || cursorAt[2] === 'none') {
+        out.push(`cursor drawn at ${cursorAt.slice(0, 2)} (${cursorAt[2]}), model ${s.cursor}`);
+      }
+    }
+    return out;
+  });
 }

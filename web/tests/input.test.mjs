@@ -1,5 +1,5 @@
 // Keys into the program and the page's state out of it: every character of
-// one input event counts, keys typed while a run ends stay with that run, and
+// a paste counts, keys typed while a run ends stay with that run, and
 // "waiting" means the screen the key is for is already on the page.
 import { readScreen, settle, typeKeys } from './harness.mjs';
 
@@ -8,16 +8,19 @@ const RECORD_SHOWN = () => {
   window.pcShown = [];
   new MutationObserver(() => {
     if (document.body.dataset.state !== 'waiting') return;
-    const rows = [...document.querySelectorAll('.xterm-rows > div')];
-    window.pcShown.push(rows.map((r) => r.textContent.replace(/\u00a0/g, ' ').trimEnd()));
+    const rows = [...document.getElementById('screen').children];
+    window.pcShown.push(rows.map((r) => r.textContent.trimEnd()));
   }).observe(document, { subtree: true, attributes: true, attributeFilter: ['data-state'] });
 };
 
-export default async function ({ test, check, browser, server, open, expected, sameScreen }) {
-  await test('one input event of several characters (a paste of "2a") reaches question 1', async () => {
+export default async function ({ test, check, browser, server, open, context, expected, sameScreen }) {
+  await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.origin });
+
+  await test('a paste of several characters ("2a", by Ctrl-V) reaches question 1', async () => {
     const page = await open();
     await settle(page);
-    await page.keyboard.insertText('2a');
+    await page.evaluate(() => navigator.clipboard.writeText('2a'));
+    await page.keyboard.press('Control+KeyV');
     await settle(page);
     sameScreen('2a', await readScreen(page));
     await page.close();
@@ -31,7 +34,7 @@ export default async function ({ test, check, browser, server, open, expected, s
     check(await page.evaluate(() => document.body.dataset.state) === 'running', 'the farewell was over at once');
     await typeKeys(page, '1');
     check(await settle(page, 60000) === 'ended', 'the farewell did not end the run');
-    await page.evaluate(() => { window.pcBells = 0; });
+    await page.evaluate(() => { PC.bells.rung = 0; });
     await page.click('#restart');
     check(await settle(page) === 'waiting', 'no fresh run');
     await page.waitForTimeout(300);

@@ -1,74 +1,102 @@
-// Blinking as the console shows it, each blinking run covered in its own
-// background every other half second; stopped for good by the button under
-// the key pad, and never there for a user who asks for reduced motion.
+// Blinking as the console shows it, never hiding text: the blinking cells
+// (exactly the model's) turn every other half second to a dimmer colour that
+// still reads at 4.5:1, all in step, and nothing else changes; stopped for
+// good by the button under the key pad, and never there for a user who asks
+// for reduced motion.
 import { VERDICT, settle, typeKeys } from './harness.mjs';
 
-// Samples the blink covers for a second and a half: how many samples showed
-// them (text hidden) and how many did not.
-async function phases(page) {
-  const seen = { covered: 0, shown: 0 };
+// Samples the grid for a second and a half: for each sample, the colours of
+// every character, and the least contrast of any character on its background.
+async function samples(page) {
+  const out = [];
   for (let i = 0; i < 15; i++) {
-    const visible = await page.$$eval('.blink-cover', (cs) => cs.map((c) => getComputedStyle(c).visibility === 'visible'));
-    if (visible.length === 0) throw new Error('no blink covers on the verdict');
-    if (visible.some(Boolean)) seen.covered += 1;
-    else seen.shown += 1;
+    out.push(await page.evaluate(() => {
+      const rgb = (c) => c.match(/\d+/g).slice(0, 3).map(Number);
+      const lum = (c) => {
+        const [r, g, b] = c.map((v) => { v /= 255; return v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; });
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+      };
+      const ratio = (a, b) => { const [x, y] = [lum(a), lum(b)].sort((p, q) => q - p); return (x + 0.05) / (y + 0.05); };
+      const colours = [];
+      let least = Infinity;
+      [...document.getElementById('screen').children].forEach((row, y) => {
+        let x = 0;
+        for (const span of row.children) {
+          const s = getComputedStyle(span);
+          const back = s.backgroundColor === 'rgba(0, 0, 0, 0)' ? [0, 0, 0] : rgb(s.backgroundColor);
+          for (const ch of span.textContent) {
+            colours.push(`${y + 1},${x + 1} ${s.color} ${s.backgroundColor}`);
+            if (ch.trim()) least = Math.min(least, ratio(rgb(s.color), back));
+            const c = ch.codePointAt(0);
+            x += c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F) ? 1 : 2;
+          }
+        }
+      });
+      return { colours, least };
+    }));
     await page.waitForTimeout(100);
   }
-  return seen;
+  // The cells whose colour changed between samples.
+  const changed = new Set();
+  for (const s of out.slice(1)) s.colours.forEach((c, i) => { if (c !== out[0].colours[i]) changed.add(c.split(' ')[0]); });
+  return { changed: [...changed].sort(), least: Math.min(...out.map((s) => s.least)) };
 }
 
 async function verdict(page) {
   await settle(page);
   await typeKeys(page, VERDICT);
   await settle(page);
-  await page.waitForTimeout(100);
 }
 
-export default async function ({ test, check, open, browser, server }) {
-  await test('blinking text blinks in its own background until the button stops it', async () => {
+export default async function ({ test, check, open, browser, server, expected }) {
+  // The cells that blink on the console's verdict (the first column of each
+  // character), as "row,column".
+  const blinking = [];
+  const want = expected(VERDICT);
+  want.looks.forEach((runs, i) => {
+    let col = 1;
+    const row = [...want.rows[i]];
+    const starts = new Set();
+    for (let c = 1, k = 0; k < row.length; k++) {
+      starts.add(c);
+      const p = row[k].codePointAt(0);
+      c += p < 0x80 || (p >= 0xFF61 && p <= 0xFF9F) ? 1 : 2;
+    }
+    for (const run of runs.split(' ')) {
+      const [n, look] = run.split('*');
+      for (let c = 0; c < Number(n); c++, col++) if (look.endsWith('/1') && starts.has(col)) blinking.push(`${i + 1},${col}`);
+    }
+  });
+  blinking.sort();
+
+  await test('the blinking cells, and only they, blink, legible in both phases, until the button stops it', async () => {
     const page = await open();
     await verdict(page);
-    const before = await phases(page);
-    check(before.covered > 0 && before.shown > 0, `blink phases ${JSON.stringify(before)}`);
-    // Each cover is the colour of the cells it hides.
-    const wrong = await page.evaluate(() => {
-      const screen = window.term.element.querySelector('.xterm-screen').getBoundingClientRect();
-      const rows = [...document.querySelectorAll('.xterm-rows > div')];
-      const out = [];
-      for (const c of document.querySelectorAll('.blink-cover')) {
-        const r = c.getBoundingClientRect();
-        const row = rows[Math.round((r.top - screen.top) / (screen.height / rows.length))];
-        const cell = [...row.children].find((s) => {
-          const b = s.getBoundingClientRect();
-          return b.left <= r.left + 1 && b.right > r.left + 1;
-        });
-        const under = getComputedStyle(cell).backgroundColor.replace('rgba(0, 0, 0, 0)', 'rgb(0, 0, 0)');
-        const cover = getComputedStyle(c).backgroundColor;
-        if (under !== cover) out.push(`"${cell.textContent}" on ${under}, covered in ${cover}`);
-      }
-      return out;
-    });
-    check(wrong.length === 0, 'covers in the wrong colour:\n' + wrong.join('\n'));
+    const before = await samples(page);
+    check(blinking.length > 0, 'nothing blinks on the console\'s verdict');
+    check(before.changed.join(' ') === blinking.join(' '),
+      `cells that changed:\n  ${before.changed.join(' ')}\n  blinking on the console:\n  ${blinking.join(' ')}`);
+    check(before.least >= 4.5, `a character at ${before.least.toFixed(2)}:1 in some phase`);
 
     const button = page.locator('#blink-stop');
     const label = await button.innerText();
     await button.click();
-    const stopped = await phases(page);
-    check(stopped.covered === 0, `still blinking after "${label}": ${JSON.stringify(stopped)}`);
+    const stopped = await samples(page);
+    check(stopped.changed.length === 0, `still blinking after "${label}": ${stopped.changed.join(' ')}`);
     check(await button.innerText() !== label, 'the button still offers to stop the blinking');
     await button.click();
-    const again = await phases(page);
-    check(again.covered > 0 && again.shown > 0, `no blinking after the second press: ${JSON.stringify(again)}`);
+    const again = await samples(page);
+    check(again.changed.join(' ') === blinking.join(' '), 'no blinking after the second press');
     await page.close();
   });
 
-  await test('with reduced motion nothing blinks and all text shows', async () => {
+  await test('with reduced motion nothing blinks and all text shows in full', async () => {
     const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, reducedMotion: 'reduce' });
     const page = await context.newPage();
     await page.goto(`${server.origin}/index.html?pause=0`);
     await verdict(page);
-    const seen = await phases(page);
-    check(seen.covered === 0, `blinking with reduced motion: ${JSON.stringify(seen)}`);
+    const seen = await samples(page);
+    check(seen.changed.length === 0, `blinking with reduced motion: ${seen.changed.join(' ')}`);
     check(!(await page.isVisible('#blink-stop')), 'a button to stop a blinking that does not happen');
     await context.close();
   });

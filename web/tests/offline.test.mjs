@@ -8,7 +8,7 @@ import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:f
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
-import { CHROMIUM, CHROMIUM_ARGS, COUNT_BELLS, readScreen, serve, settle, typeKeys } from './harness.mjs';
+import { CHROMIUM, CHROMIUM_ARGS, readScreen, serve, settle, typeKeys } from './harness.mjs';
 import { writeWorker } from '../offline/make.mjs';
 
 
@@ -51,7 +51,6 @@ export default async function ({ test, check, siteDir, sameScreen }) {
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS, viewport: { width: 1280, height: 900 },
   });
-  await context.addInitScript(COUNT_BELLS);
   const problems = [];
   context.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
   context.on('weberror', (e) => problems.push(String(e.error())));

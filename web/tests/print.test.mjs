@@ -1,7 +1,10 @@
-// Printing the verdict: one A4 page holding the whole screen as text (read
+// Printing: one A4 page, upright, holding the whole screen as text (read
 // back with poppler's pdftotext), in either phase of the blink, with the
-// title, the date of printing and the disclaimer, and nothing of the page's
-// controls; every ink legible on white paper.
+// title, the date of printing and the disclaimer once, and nothing of the
+// page's controls; the tints of the coloured backgrounds on paper; every ink
+// legible on white paper. Whatever starts the printing (the Print button, or
+// Ctrl-P and the browser's menu, which the page does not see coming) prints
+// the screen on view.
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -15,6 +18,21 @@ function poppler(tool, args) {
 }
 const squeeze = (s) => s.replace(/\s+/g, '');
 
+// Pixels of a printed page that are neither ink nor white paper: the light
+// tints under coloured text (pdftoppm draws the page).
+function tinted(file) {
+  const ppm = spawnSync('pdftoppm', ['-r', '40', '-singlefile', file], { maxBuffer: 1 << 26 }).stdout;
+  // "P6\n<w> <h>\n255\n" then RGB.
+  let at = 0;
+  for (let lines = 0; lines < 3; at++) if (ppm[at] === 10) lines++;
+  let n = 0;
+  for (let i = at; i + 2 < ppm.length; i += 3) {
+    const [r, g, b] = [ppm[i], ppm[i + 1], ppm[i + 2]];
+    if (Math.min(r, g, b) > 120 && Math.max(r, g, b) - Math.min(r, g, b) > 40) n++;
+  }
+  return n;
+}
+
 export default async function ({ test, check, open, expected, pageState }) {
   await test('the verdict prints on one A4 page, whole and as text, in both blink phases', async () => {
     const dir = mkdtempSync(path.join(tmpdir(), 'pc-print-'));
@@ -27,7 +45,7 @@ export default async function ({ test, check, open, expected, pageState }) {
       await page.evaluate(() => { window.pcPrints = 0; window.print = () => { window.pcPrints += 1; }; });
       await page.click('#print');
       check(await page.evaluate(() => window.pcPrints) === 1, 'the Print button did not print');
-      check((await pageState(page)).focusInTerminal, 'the Print button kept the focus');
+      check((await pageState(page)).focusOnScreen, 'the Print button kept the focus');
 
       const today = await page.evaluate(() => {
         const d = new Date();
@@ -41,20 +59,37 @@ export default async function ({ test, check, open, expected, pageState }) {
         writeFileSync(file, await page.pdf({ preferCSSPageSize: true }));
         const info = poppler('pdfinfo', [file]);
         check(/^Pages:\s+1$/m.test(info), `not one page:\n${info}`);
-        check(/^Page size:.*\(A4\)$/m.test(info), `not A4:\n${info}`);
+        const size = info.match(/^Page size:\s+([\d.]+) x ([\d.]+) pts \(A4\)$/m);
+        check(size && Number(size[1]) < Number(size[2]), `not A4 upright:\n${info}`);
+        check(tinted(file) > 200, 'the coloured backgrounds left no tint on paper');
         const text = squeeze(poppler('pdftotext', ['-layout', file, '-']));
         const phase = off ? 'blink off' : 'blink on';
         // Every row of the screen, blinking ones too, left column to frame.
         for (const row of expected(VERDICT).rows.map(squeeze).filter(Boolean)) {
           check(text.includes(row), `${phase}: the printout lacks "${row}"`);
         }
-        for (const want of [await page.title(), `印刷日時${today}`, '医師の診断に代わるものではありません',
-          'Thisprogramgivesnomedicaldiagnosis.']) {
+        for (const want of [await page.title(), `印刷日時${today}`]) {
           check(text.includes(squeeze(want)), `${phase}: the printout lacks "${want}"`);
         }
+        for (const once of ['医師の診断に代わるものではありません', 'Thisprogramgivesnomedicaldiagnosis.']) {
+          const times = text.split(once).length - 1;
+          check(times === 1, `${phase}: the printout holds "${once}" ${times} times`);
+        }
+        // The browser's own printing, as often as it comes.
+        await page.evaluate(() => window.dispatchEvent(new Event('beforeprint')));
         for (const control of ['メニューへ戻る', '改行', 'Print', 'Save', 'Startagain', 'Nothingyoutype']) {
           check(!text.includes(control), `${phase}: the printout shows "${control}"`);
         }
+      }
+
+      // Ctrl-P or the browser's menu, on another screen, with no press of Print.
+      await typeKeys(page, 't');
+      await settle(page);
+      const file = path.join(dir, 'knowledge.pdf');
+      writeFileSync(file, await page.pdf({ preferCSSPageSize: true }));
+      const text = squeeze(poppler('pdftotext', ['-layout', file, '-']));
+      for (const row of expected(VERDICT + 't').rows.map(squeeze).filter(Boolean)) {
+        check(text.includes(row), `the knowledge screen printed without the button lacks "${row}"`);
       }
 
       // On paper: every run's ink stands out 4.5:1 against what lies under

@@ -1,8 +1,8 @@
 // What a screen reader gets: each screen's text in the accessibility tree,
 // without the frame, in reading order (a framed panel after the text beside
 // it), announced through a polite live region as it changes; the key pad's
-// buttons named by key and meaning; one heading; English marked as English;
-// and a message when JavaScript is off.
+// buttons named by key and meaning; one heading; the page in Japanese,
+// English marked as English; and a message when JavaScript is off.
 import { VERDICT, settle, typeKeys } from './harness.mjs';
 
 const MENU = [
@@ -72,7 +72,7 @@ function recordAnnouncements(page) {
 }
 const announced = (page) => page.evaluate(() => window.pcSaid);
 
-export default async function ({ test, check, browser, server }) {
+export default async function ({ test, check, browser, server, expected }) {
   const eq = (got, want, what) => check(got.join('\n') === want.join('\n'),
     `${what}:\n  got:  ${JSON.stringify(got)}\n  want: ${JSON.stringify(want)}`);
 
@@ -86,7 +86,7 @@ export default async function ({ test, check, browser, server }) {
       eq(await treeLines(page), MENU, 'main menu');
       const pad = await keypadNames(page);
       eq(pad.live, ['1 まえがき', '2 肥大症か癌かの診断', '3 危険因子の知識', '4 終了'], 'key pad at the main menu');
-      check(pad.all === 11, `${pad.all} buttons in the key pad's tree`);
+      check(pad.all === 4, `${pad.all} buttons in the key pad's tree`);
       await typeKeys(page, VERDICT);
       await settle(page);
       const lines = await treeLines(page);
@@ -125,6 +125,17 @@ export default async function ({ test, check, browser, server }) {
       await typeKeys(page, '2a1');
       await settle(page);
       eq(await treeLines(page), ['次の質問．ﾘﾀｰﾝ･ｷｰ入力'], 'between questions');
+      // The farewell, which ends the run, is read too.
+      await typeKeys(page, '\x03');
+      await settle(page);
+      await page.click('#restart');
+      await settle(page);
+      await typeKeys(page, '4');
+      check(await settle(page) === 'ended', 'the farewell did not end the run');
+      const farewell = expected('4').rows.map((r) => r.replace(/[＊－｜]/g, ' ').replace(/\s+/g, ' ').trim())
+        .filter((l) => /[\p{L}\p{N}]/u.test(l));
+      check(farewell.length > 0, 'no text on the farewell');
+      eq(await treeLines(page), farewell, 'the farewell');
     } finally {
       await context.close();
     }
@@ -141,7 +152,7 @@ export default async function ({ test, check, browser, server }) {
         const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
         for (let n = walker.nextNode(); n; n = walker.nextNode()) {
           const el = n.parentElement;
-          if (el.closest('#terminal, #screen-text, script, style, noscript')) continue;
+          if (el.closest('#screen, #screen-text, #printout, script, style, noscript')) continue;
           if (/[A-Za-z]{3,}/.test(n.textContent) && el.closest('[lang]').lang !== 'en') unmarked.push(n.textContent.trim());
         }
         return { headings: [...document.querySelectorAll('h1')].map((h) => h.textContent), title: document.title, unmarked };
@@ -153,7 +164,7 @@ export default async function ({ test, check, browser, server }) {
     }
   });
 
-  await test('with JavaScript off: a message in Japanese and English, and no key pad', async () => {
+  await test('with JavaScript off: a message in Japanese and English, no key pad, no dead buttons; the page in Japanese', async () => {
     const context = await browser.newContext({ javaScriptEnabled: false });
     const page = await context.newPage();
     try {
@@ -163,6 +174,9 @@ export default async function ({ test, check, browser, server }) {
       check(await page.locator('[lang="en"]', { hasText: 'turn JavaScript on' }).isVisible(), 'no English message');
       check(!(await page.locator('#keypad').isVisible()), 'the key pad shows without JavaScript');
       check(!(await page.locator('#keep').isVisible()), 'the Print and Save buttons show without JavaScript');
+      check(!(await page.locator('#restart').isVisible()), '"Start again" shows without JavaScript');
+      check(!(await page.locator('#blink-stop').isVisible()), '"Stop blinking" shows without JavaScript');
+      check(await page.evaluate(() => document.documentElement.lang) === 'ja', 'the page is not marked lang="ja"');
     } finally {
       await context.close();
     }

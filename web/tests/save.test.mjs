@@ -1,8 +1,8 @@
-// Saving the verdict as a picture, in the blink's off phase (when the
-// blinking cells are covered on the screen): a PNG named with the date, with
-// the proportions of the terminal as drawn, every cell in the theme's
-// colours, blinking text and the frame included. The picture is the 80x25
-// grid with a margin of one cell's width all round.
+// Saving the verdict as a picture, in the blink's dimmer phase: a PNG named
+// with the date, with the proportions of the grid as drawn, every cell in the
+// page's colours at full strength, blinking text, the frame and the
+// underlines included. The picture is the 80x25 grid with a margin of one
+// cell's width all round.
 import { readFileSync } from 'node:fs';
 import { VERDICT, settle, typeKeys } from './harness.mjs';
 
@@ -19,15 +19,17 @@ export default async function ({ test, check, open, expected, pageState }) {
       const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
       const info = await page.evaluate(() => {
         const d = new Date();
-        const screen = window.term.element.querySelector('.xterm-screen').getBoundingClientRect();
+        const screen = document.getElementById('screen').getBoundingClientRect();
+        const names = ['black', 'red', 'green', 'yellow', 'blue', 'magenta', 'cyan', 'white'];
         return {
           day: [d.getFullYear(), d.getMonth() + 1, d.getDate()].map((n) => String(n).padStart(2, '0')).join('-'),
-          theme: window.term.options.theme,
-          cell: (screen.height / window.term.rows) / (screen.width / window.term.cols),
+          theme: { foreground: PC.FOREGROUND, background: PC.BACKGROUND,
+            ...Object.fromEntries(names.map((n, i) => [n, PC.PALETTE[i]])) },
+          cell: (screen.height / 25) / (screen.width / 80),
         };
       });
       check(download.suggestedFilename() === `prostate-consult-${info.day}.png`, `named ${download.suggestedFilename()}`);
-      check((await pageState(page)).focusInTerminal, 'the Save button kept the focus');
+      check((await pageState(page)).focusOnScreen, 'the Save button kept the focus');
       const png = readFileSync(await download.path());
       check(png.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10])), 'not a PNG');
 
@@ -45,8 +47,9 @@ export default async function ({ test, check, open, expected, pageState }) {
         for (const ch of want.rows[y]) {
           const c = ch.codePointAt(0);
           const width = c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F) ? 1 : 2;
-          const [fg, bg, , blink] = looks[x].split('/');
-          if (ch !== ' ') cells.push({ x, y, width, ink: colour(fg, true), paper: colour(bg, false), blink: blink === '1', ch });
+          const [fg, bg, underline, blink] = looks[x].split('/');
+          cells.push({ x, y, width, ink: colour(fg, true), paper: colour(bg, false), blink: blink === '1', ch,
+            underline: underline === '1' });
           x += width;
         }
       });
@@ -71,6 +74,21 @@ export default async function ({ test, check, open, expected, pageState }) {
         const corner = ctx.getImageData(0, 0, 1, 1).data;
         if (!near(corner, rgb(background), 0)) bad.push(`margin ${corner.slice(0, 3)}, theme background ${background}`);
         for (const c of cells) {
+          // An underline: a line of ink across the cell's bottom tenth.
+          if (c.underline) {
+            const [fg] = [rgb(c.ink)];
+            const d = ctx.getImageData(Math.round(w + c.x * w), Math.round(w + c.y * h + h * 0.9),
+              Math.round(c.width * w), Math.ceil(h * 0.1)).data;
+            const across = Math.round(c.width * w);
+            let best = 0;
+            for (let line = 0; line * across * 4 < d.length; line++) {
+              let n = 0;
+              for (let i = 0; i < across; i++) if (near(d.subarray((line * across + i) * 4), fg, 60)) n++;
+              best = Math.max(best, n);
+            }
+            if (best < across * 0.8) bad.push(`row ${c.y + 1} column ${c.x + 1} "${c.ch}": no underline`);
+          }
+          if (c.ch === ' ') continue;
           // Above the underline (drawn from nine tenths of the cell down),
           // which has the ink's colour too.
           const d = ctx.getImageData(Math.round(w + c.x * w), Math.round(w + c.y * h), Math.round(c.width * w), Math.floor(h * 0.9)).data;
@@ -95,7 +113,8 @@ export default async function ({ test, check, open, expected, pageState }) {
         return { bad, ratio: h / w, width: img.naturalWidth, height: img.naturalHeight };
       }, { data: png.toString('base64'), cells, ratio: info.cell, background: info.theme.background });
       await viewer.close();
-      check(cells.some((c) => c.blink) && cells.some((c) => c.ch === '｜'), 'the fixture lost its blinking cells or its frame');
+      check(cells.some((c) => c.blink) && cells.some((c) => c.ch === '｜') && cells.some((c) => c.underline),
+        'the fixture lost its blinking cells, its frame or its underlines');
       check(seen.bad.length === 0, `the picture differs from the screen:\n${seen.bad.slice(0, 20).join('\n')}`);
       check(Math.abs(seen.ratio - info.cell) < 0.1, `cells ${seen.ratio.toFixed(2)} high per width, ${info.cell.toFixed(2)} on the screen`);
     } finally {

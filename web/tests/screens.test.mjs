@@ -1,11 +1,12 @@
 // The page against the console program, screen by screen: for each key
-// script the page's 25 rows, colours, underline, blink, cursor and bells equal
-// what the console program draws for the same keys on an emulated 80x25
-// terminal. Also the endings and the restart button, a run by on-screen
+// script the page's screen (window.pcScreen()), its 25 rows, colours,
+// underline, blink, cursor and bells, equals what the console program draws
+// for the same keys on an emulated 80x25 terminal, and the grid draws exactly
+// that screen. Also the endings and the restart button, a run by on-screen
 // buttons alone, the typing pace and file://.
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { ALL_NO, VERDICT, pressButtons, readScreen, settle, typeKeys } from './harness.mjs';
+import { ALL_NO, VERDICT, gridDiff, pressButtons, readScreen, settle, typeKeys } from './harness.mjs';
 
 // name, keys, how the run stands afterwards.
 const SCRIPTS = [
@@ -25,7 +26,7 @@ const SCRIPTS = [
   ['Ctrl-C at the main menu', '\x03', 'ended'],
 ];
 
-export default async function ({ test, check, open, context, siteDir, sameScreen, pageState }) {
+export default async function ({ test, check, open, context, siteDir, expected, sameScreen, pageState }) {
   for (const [name, keys, ending] of SCRIPTS) {
     await test(`${name}: the same screen as the console`, async () => {
       const page = await open();
@@ -34,6 +35,8 @@ export default async function ({ test, check, open, context, siteDir, sameScreen
       const state = await settle(page);
       check(state === ending, `state ${state}, expected ${ending}`);
       sameScreen(keys, await readScreen(page));
+      const drawn = await gridDiff(page);
+      check(drawn.length === 0, 'the grid differs from the screen:\n' + drawn.slice(0, 10).join('\n'));
       const s = await pageState(page);
       if (ending === 'ended') {
         check(s.exitStatus === '0', `exit status ${s.exitStatus}`);
@@ -82,16 +85,19 @@ export default async function ({ test, check, open, context, siteDir, sameScreen
   });
 
 
-  await test('the preface at the typing pace shows the same bytes', async () => {
+  await test('the farewell at the typing pace: the same screen, in the time its pauses take', async () => {
     const page = await open('');
     await settle(page);
     const t0 = Date.now();
-    await typeKeys(page, '1');
-    await settle(page, 120000);
+    await typeKeys(page, '4');
+    await settle(page, 60000);
     const elapsed = Date.now() - t0;
-    sameScreen('1', await readScreen(page));
-    // The typewriter pauses took real time (a generous floor, not a benchmark).
-    check(elapsed > 500, `the preface took only ${elapsed} ms`);
+    sameScreen('4', await readScreen(page));
+    // Against the pauses' nominal time, with room for the page's own work.
+    const nominal = expected('4').pause_ms;
+    check(nominal > 500, `the farewell pauses only ${nominal} ms`);
+    check(elapsed >= nominal * 0.9 && elapsed <= nominal * 1.6,
+      `the farewell took ${elapsed} ms, its pauses ${nominal} ms`);
     await page.close();
   });
 
