@@ -162,7 +162,9 @@ PC.reading = (element, screen) => {
     if (r.underline) span.className = 'u';
     if (r.blink) {
       span.classList.add('k');
-      span.style.setProperty('--dim', PC.dim(r.fg, r.bg));
+      const dim = PC.dim(r.fg, r.bg);
+      span.style.setProperty('--dim', dim.ink);
+      span.style.setProperty('--dim-paper', dim.paper);
     }
     return span;
   }

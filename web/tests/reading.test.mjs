@@ -1,9 +1,10 @@
 // The reading view, as a patient on a phone held upright or in a zoomed-in
 // window meets it: every screen's text there, every character of it but the
 // frames' (compared with the console's screen for the same keys), in reading
-// order row piece by row piece; text of 16 px or more; no sideways scroll;
-// zooming in never shrinking the text; and one tap to the exact grid and
-// back, kept for the session.
+// order row piece by row piece; text of 16 px or more, its colours at 4.5:1
+// in both phases of the blink; no sideways scroll; zooming in never
+// shrinking the text; and one tap to the exact grid and back, kept for the
+// session.
 import { VERDICT, settle, typeKeys } from './harness.mjs';
 
 // name, keys from the main menu.
@@ -84,6 +85,42 @@ export default async function ({ test, check, browser, server, expected }) {
       }
     });
   }
+
+  await test('the reading view keeps the screen\'s colours at 4.5:1 or more, in both phases of the blink (verdict)', async () => {
+    const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
+    const page = await context.newPage();
+    try {
+      await page.goto(`${server.origin}/index.html?pause=0`);
+      await settle(page);
+      await typeKeys(page, VERDICT);
+      await settle(page);
+      const pairs = async () => page.evaluate(() => {
+        const rgb = (c) => c.match(/[\d.]+/g).map(Number);
+        const lum = ([r, g, b]) => [r, g, b].map((v) => { v /= 255; return v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; })
+          .reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i], 0);
+        const under = (el) => {
+          for (let e = el; e; e = e.parentElement) {
+            const c = rgb(getComputedStyle(e).backgroundColor);
+            if (c.length < 4 || c[3] > 0) return c;
+          }
+          return [255, 255, 255];
+        };
+        return [...document.querySelectorAll('#reading span')].filter((s) => s.textContent.trim()).map((s) => {
+          const [a, b] = [lum(rgb(getComputedStyle(s).color)), lum(under(s))].sort((x, y) => y - x);
+          return { text: s.textContent, blink: s.classList.length > 0, ratio: (a + 0.05) / (b + 0.05) };
+        });
+      });
+      for (const phase of ['on', 'off']) {
+        await page.evaluate((off) => {
+          document.body.classList.remove('blink-still');
+          document.body.classList.toggle('blink-off', off);
+        }, phase === 'off');
+        for (const p of await pairs()) check(p.ratio >= 4.5, `blink ${phase}: "${p.text}" at ${p.ratio.toFixed(2)}:1`);
+      }
+    } finally {
+      await context.close();
+    }
+  });
 
   await test('zoomed to 200 %, the screen\'s text is at least as large on the display as at 100 %', async () => {
     // The text's size in device pixels at the verdict: the grid's font, or
