@@ -1,14 +1,17 @@
 // Figures for the browser edition, printed as a small table:
-//   the site's total transfer size, each file gzipped (goal: at most 300 KB);
+//   the site's total transfer size, each file gzipped, the font with it
+//   (goal: at most 200 KB);
 //   page load (from navigation) to the main menu's prompt on the page (the
-//   page says "waiting" once the terminal has drawn it) in headless chromium
-//   on localhost, median of 10 fresh loads, at full speed (goal: under 0.5 s)
-//   and with the CPU slowed down 4 times, as on a slow phone (goal: under
-//   1.0 s);
-//   the terminal's font size and the layout shift of a load at a phone
-//   upright and held sideways and at a laptop (goals: at least 12 px at
-//   844x390, at least 18 px at 1280x800, the terminal at least 90 % of a
-//   390 px wide phone; a shift under 0.1);
+//   page says "waiting" once it has drawn it) in headless chromium on
+//   localhost, median of 10 fresh loads, at full speed (goal: under 250 ms)
+//   and with the CPU slowed down 4 times (CDP Emulation.setCPUThrottlingRate),
+//   as on a slow phone (goal: under 600 ms); and the first paint, which
+//   waits for no script;
+//   the screen's text size (its computed font size, in CSS and in device
+//   pixels) and the layout shift of a load at a phone upright and held
+//   sideways, at a laptop, and at the laptop zoomed to 200 % (640x400 CSS
+//   pixels at device scale 2) (goals: the text never smaller in device
+//   pixels for zooming in; a shift of 0);
 //   a full consultation at the normal typing pace, all keys typed ahead at
 //   the main menu, until the learning prompt waits: the page against the
 //   console program in an 80x25 tmux window (median of 3 each; goal: within
@@ -61,6 +64,7 @@ const browser = await launch();
 // Fresh loads to the main menu's prompt, the CPU slowed down `rate` times.
 async function loadsToMenu(rate) {
   const loads = [];
+  const paints = [];
   for (let i = 0; i < 10; i++) {
     const context = await browser.newContext();
     await context.addInitScript(MARK);
@@ -69,15 +73,18 @@ async function loadsToMenu(rate) {
     await cdp.send('Emulation.setCPUThrottlingRate', { rate });
     await page.goto(`${server.origin}/index.html`);
     loads.push(await page.evaluate(() => window.pcFirstWait));
+    paints.push(await page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? NaN));
     await context.close();
   }
-  return `${median(loads).toFixed(0)} ms (range ${Math.min(...loads).toFixed(0)}-${Math.max(...loads).toFixed(0)})`;
+  const range = (xs) => `${median(xs).toFixed(0)} ms (range ${Math.min(...xs).toFixed(0)}-${Math.max(...xs).toFixed(0)})`;
+  return `${range(loads)}; first contentful paint ${range(paints)}`;
 }
 row('page load to the main menu prompt (median)', await loadsToMenu(1));
 row('the same, CPU slowed down 4 times (median)', await loadsToMenu(4));
 
-for (const [width, height, touch] of [[390, 844, true], [844, 390, true], [1280, 800, false]]) {
-  const context = await browser.newContext({ viewport: { width, height }, hasTouch: touch, isMobile: touch });
+for (const [width, height, touch, scale] of [[390, 844, true, 3], [844, 390, true, 3], [1280, 800, false, 1], [640, 400, false, 2]]) {
+  const context = await browser.newContext({ viewport: { width, height }, hasTouch: touch, isMobile: touch,
+    deviceScaleFactor: scale });
   await context.addInitScript(MARK);
   await context.addInitScript(() => {
     window.pcShift = 0;
@@ -89,13 +96,19 @@ for (const [width, height, touch] of [[390, 844, true], [844, 390, true], [1280,
   await page.goto(`${server.origin}/index.html?pause=0`);
   await page.waitForFunction(() => window.pcMarks.length > 0, null, { polling: 5 });
   await page.waitForTimeout(500);
-  const m = await page.evaluate(() => ({
-    size: window.term.options.fontSize,
-    width: window.term.element.querySelector('.xterm-screen').getBoundingClientRect().width,
-    shift: window.pcShift,
-  }));
-  row(`font size at ${width}x${height}${touch ? ' (touch)' : ''}`,
-    `${m.size} px, terminal ${(100 * m.width / width).toFixed(0)} % of the width, layout shift ${m.shift.toFixed(3)}`);
+  const m = await page.evaluate(() => {
+    const screen = document.getElementById('screen');
+    return {
+      size: parseFloat(getComputedStyle(screen).fontSize),
+      width: screen.getBoundingClientRect().width,
+      shift: window.pcShift,
+      dpr: window.devicePixelRatio,
+    };
+  });
+  const where = scale === 2 && !touch ? '1280x800 at 200 % (640x400, scale 2)' : `${width}x${height}${touch ? ' (touch)' : ''}`;
+  row(`screen's text at ${where}`,
+    `${m.size.toFixed(2)} px (${(m.size * m.dpr).toFixed(1)} device px), screen ${(100 * m.width / width).toFixed(0)} % ` +
+    `of the width, layout shift ${m.shift.toFixed(3)}`);
   await context.close();
 }
 
@@ -109,7 +122,10 @@ for (let i = 0; i < 3; i++) {
   const ms = await page.evaluate(async (keys) => {
     const t0 = performance.now();
     const before = window.pcMarks.length;
-    window.term.input(keys);
+    // Every key at once, as a paste.
+    const data = new DataTransfer();
+    data.setData('text/plain', keys);
+    document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data }));
     while (window.pcMarks.length === before) await new Promise((r) => setTimeout(r, 5));
     return window.pcMarks[before] - t0;
   }, KEYS);
@@ -120,7 +136,7 @@ await browser.close();
 await server.close();
 
 // The console program in tmux, the same keys typed ahead at the main menu.
-function tmux(...args) { return execFileSync('tmux', ['-L', 'pc-bench', ...args], { encoding: 'utf8' }); }
+function tmux(...args) { return execFileSync('tmux', ['-L', `pc-bench-${process.pid}`, ...args], { encoding: 'utf8' }); }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 async function waitForScreen(text, timeoutMs) {
   const deadline = Date.now() + timeoutMs;

@@ -12,7 +12,7 @@
 var PC = window.PC || (window.PC = {});
 
 // element: the key pad; send(byte): hands a key to the program; after(event):
-// runs after each press (the page gives the focus back to the terminal).
+// runs after each press (the page gives the focus back to the screen).
 PC.keypad = (element, send, after) => {
   // Longer than the gap between the two taps of a double tap.
   const SETTLE_MS = 400;
@@ -20,7 +20,7 @@ PC.keypad = (element, send, after) => {
   let offered = new Map();
   let shown = 0;
 
-  // Pressing a button must not take the focus from the terminal.
+  // Pressing a button must not take the focus from the screen.
   element.addEventListener('mousedown', (e) => e.preventDefault());
   element.addEventListener('click', (e) => {
     const button = e.target.closest('button[data-key]');

@@ -20,7 +20,8 @@ PC.keys = (send) => {
     if (e.defaultPrevented || e.isComposing || e.altKey || e.metaKey) return;
     const on = (what) => e.target instanceof Element && e.target.closest(what);
     if (e.ctrlKey) {
-      if (e.code !== 'KeyC' && e.key.toLowerCase() !== 'c') return;
+      // Caps Lock gives "C" without Shift; Ctrl-Shift-C stays the browser's.
+      if (e.shiftKey || (e.code !== 'KeyC' && e.key.toLowerCase() !== 'c')) return;
       if (selecting()) return;
       e.preventDefault();
       send(3);

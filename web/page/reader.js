@@ -1,4 +1,4 @@
-// The screen for screen readers. The terminal's rows are hidden from
+// The screen for screen readers. The grid's rows are hidden from
 // assistive technology, so each time the program waits for a key (or has
 // ended) the screen's text goes, line by line, into a visually hidden region
 // of the page, which is also a polite live region: after a clear the whole

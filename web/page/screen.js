@@ -9,7 +9,8 @@
 //                     character, whose first column has width 2 and the
 //                     right half 0; fg and bg 0-7, -1 the default; the cursor
 //                     1-based.
-//   PC.screen.subscribe(fn)  fn(snapshot) after each drawn update.
+//   PC.screen.subscribe(fn)  fn(snapshot) after each drawn update; gives a
+//                     function that ends the subscription.
 //   PC.screen.clears  how many times the screen was cleared (a fresh run
 //                     counts too): a view can tell a screen drawn anew.
 // window.pcScreen() is PC.screen.get(), for tests and automation.
@@ -33,7 +34,10 @@ PC.screen = (() => {
     COLUMNS,
     clears: 0,
     get: snapshot,
-    subscribe(fn) { listeners.push(fn); },
+    subscribe(fn) {
+      listeners.push(fn);
+      return () => { const i = listeners.indexOf(fn); if (i >= 0) listeners.splice(i, 1); };
+    },
     // A fresh run: a blank screen.
     reset() {
       rows = Array.from({ length: ROWS }, blankRow);

@@ -148,7 +148,9 @@ export function gridDiff(page) {
         for (const ch of span.textContent) {
           const c = cells[x];
           if (!c) break;
-          const look = c.blink && dim ? PC.dim(c.fg, c.bg) : { ink: PC.ink(c.fg), paper: PC.paper(c.bg) };
+          // The palette's own colours, the dimmer phase's from the page.
+          const full = { ink: c.fg < 0 ? PC.FOREGROUND : PC.PALETTE[c.fg], paper: c.bg < 0 ? PC.BACKGROUND : PC.PALETTE[c.bg] };
+          const look = c.blink && dim ? PC.dim(c.fg, c.bg) : full;
           const paper = st.backgroundColor === 'rgba(0, 0, 0, 0)' ? css(PC.BACKGROUND) : st.backgroundColor;
           const underline = st.textDecorationLine.includes('underline');
           if (st.color !== css(look.ink) || paper !== css(look.paper) || underline !== c.underline) {

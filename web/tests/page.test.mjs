@@ -1,8 +1,30 @@
-// The page itself: the grid and its font at any window, every character on
-// its cells, and the notices.
+// The page itself: the title and the disclaimer from the first paint, the
+// grid and its font at any window, every character on its cells, and the
+// notices.
 import { VERDICT, settle, typeKeys } from './harness.mjs';
 
-export default async function ({ test, check, open }) {
+export default async function ({ test, check, open, browser, server }) {
+  await test('the title and the disclaimer show before any script has come, and go once the page is laid out', async () => {
+    const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
+    // Scripts held back for good.
+    await context.route('**/*.js', () => {});
+    const page = await context.newPage();
+    await page.goto(`${server.origin}/index.html`, { waitUntil: 'commit' });
+    const splash = page.locator('#splash');
+    await splash.waitFor({ state: 'visible', timeout: 5000 });
+    const text = await splash.innerText();
+    for (const want of ['前立腺肥大・癌の入・退院ステージの診断法', '医師の診断に代わるものではありません',
+      'This program gives no medical diagnosis.']) {
+      check(text.includes(want), `the first paint lacks "${want}"`);
+    }
+    await context.close();
+    const p = await open();
+    await settle(p);
+    check(!(await p.isVisible('#splash')), 'the title still lies over the page once it is laid out');
+    await p.close();
+  });
+
+
   await test('80x25 at any width: the font follows the window', async () => {
     const page = await open();
     await settle(page);

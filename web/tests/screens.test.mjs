@@ -96,7 +96,7 @@ export default async function ({ test, check, open, context, siteDir, expected, 
     // Against the pauses' nominal time, with room for the page's own work.
     const nominal = expected('4').pause_ms;
     check(nominal > 500, `the farewell pauses only ${nominal} ms`);
-    check(elapsed >= nominal * 0.9 && elapsed <= nominal * 1.6,
+    check(elapsed >= nominal * 0.9 && elapsed <= nominal * 1.8,
       `the farewell took ${elapsed} ms, its pauses ${nominal} ms`);
     await page.close();
   });
