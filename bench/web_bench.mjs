@@ -73,7 +73,13 @@ async function loadsToMenu(rate) {
     await cdp.send('Emulation.setCPUThrottlingRate', { rate });
     await page.goto(`${server.origin}/index.html`);
     loads.push(await page.evaluate(() => window.pcFirstWait));
-    paints.push(await page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? NaN));
+    paints.push(await page.evaluate(() => new Promise((resolve) => {
+      new PerformanceObserver((list) => {
+        const fcp = list.getEntries().find((e) => e.name === 'first-contentful-paint');
+        if (fcp) resolve(fcp.startTime);
+      }).observe({ type: 'paint', buffered: true });
+      setTimeout(() => resolve(NaN), 2000);
+    })));
     await context.close();
   }
   const range = (xs) => `${median(xs).toFixed(0)} ms (range ${Math.min(...xs).toFixed(0)}-${Math.max(...xs).toFixed(0)})`;

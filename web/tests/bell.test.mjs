@@ -66,7 +66,12 @@ export default async function ({ test, check, browser, server, expected }) {
   await test('keys typed ahead through the questions: as many bells as the console, none after the verdict shows', async () => {
     const { context, page } = await fresh(browser, server);
     try {
-      await typeKeys(page, VERDICT);
+      // All at once, as a paste.
+      await page.evaluate((keys) => {
+        const data = new DataTransfer();
+        data.setData('text/plain', keys);
+        document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data }));
+      }, VERDICT);
       await settle(page);
       const c = await counts(page);
       check(c.rung === expected(VERDICT).bells, `${c.rung} bells drawn, the console rings ${expected(VERDICT).bells}`);

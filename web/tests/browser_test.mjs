@@ -1,7 +1,7 @@
 // The browser edition in Debian's chromium. Runs every *.test.mjs beside this
 // file in name order; each exports a function that takes the shared tools
-// below and registers its tests with test(). Last, a check that the pages
-// asked for nothing but the site's own files.
+// below and registers its tests with test(). Last, checks that the pages
+// reported no error and asked for nothing but the site's own files.
 //
 // Usage: node web/tests/browser_test.mjs SITE_DIR SCREEN_SNAPSHOT [NAME...]
 // (with names, only the files web/tests/NAME.test.mjs).
@@ -58,6 +58,10 @@ const context = await browser.newContext({ viewport: { width: 1280, height: 900 
 // Everything any page asks for, whatever the scheme.
 const seen = [];
 context.on('request', (r) => seen.push(r.url()));
+// Every error any page reports.
+const errors = [];
+context.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+context.on('weberror', (e) => errors.push(String(e.error())));
 const page0 = `${server.origin}/index.html`;
 
 async function open(query = '?pause=0') {
@@ -73,6 +77,10 @@ for (const file of readdirSync(here).filter((f) => f.endsWith('.test.mjs')).sort
   const suite = await import(pathToFileURL(path.join(here, file)).href);
   await suite.default(tools);
 }
+
+await test('no page reported an error', async () => {
+  check(errors.length === 0, 'errors:\n' + errors.join('\n'));
+});
 
 await test('the page asked for its own files and nothing else', async () => {
   const files = new Set(readdirSync(siteDir));
