@@ -16,9 +16,10 @@
 
 var PC = window.PC || (window.PC = {});
 
-// main: the page's grid; container: the grid's box; cols, rows: the grid;
-// Returns fit(): lays the page out for the window and gives the grid's font
-// size in CSS pixels.
+// main: the page's layout grid; container: the screen's grid (#screen);
+// cols, rows: its size in cells. Returns fit(): lays the page out for the
+// window and gives the grid's font size in CSS pixels; fit.toggle() shows the
+// other view.
 PC.fit = (main, container, cols, rows) => {
   const STEP = 0.25;
   const MIN = 6;
@@ -84,11 +85,10 @@ PC.fit = (main, container, cols, rows) => {
     const pick = chosen();
     main.dataset.view = pick === 'grid' || pick === 'reading' ? pick : size >= spaces.rem ? 'grid' : 'reading';
     main.dataset.layout = layout;
-    main.dataset.fits = size >= spaces.rem ? 'grid' : 'reading';
     const g = grid(size);
     container.style.width = `${g.width}px`;
     container.style.height = `${g.height}px`;
-    main.style.setProperty('--term-width', `${g.width}px`);
+    main.style.setProperty('--grid-width', `${g.width}px`);
     return size;
   };
 

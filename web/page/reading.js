@@ -16,10 +16,11 @@ var PC = window.PC || (window.PC = {});
   const RULE = '－';
   const SIDE = '｜';
 
-  // A frame: top and bottom rows, left and right corner columns.
-  function frameAt(rows, top, from) {
+  // A frame whose top rule is on row `top`: its top and bottom rows, its
+  // left and right corner columns.
+  function frameAt(rows, top) {
     const row = rows[top];
-    for (let left = from; left < row.length; left++) {
+    for (let left = 0; left < row.length; left++) {
       if (row[left].ch !== CORNER || !row[left + 2] || row[left + 2].ch !== RULE) continue;
       let right = left + 2;
       while (right < row.length && row[right].ch !== CORNER) right++;
@@ -35,8 +36,9 @@ var PC = window.PC || (window.PC = {});
 
   const blank = (cell) => cell.ch === ' ' || cell.ch === '';
   // A segment of a row: its cells from column `from` up to `to`.
+  // drop(cell) tells a frame's piece, which becomes a blank.
   const segment = (row, from, to, drop = () => false) =>
-    ({ from, cells: row.slice(from, to).map((c, i) => (drop(c, from + i) ? { ...c, ch: ' ' } : c)) });
+    ({ from, cells: row.slice(from, to).map((c) => (drop(c) ? { ...c, ch: ' ' } : c)) });
   const hasText = (seg) => seg.cells.some((c) => !blank(c));
 
   // The screen as blocks in reading order, each { framed, rows: [segment] }.
@@ -48,7 +50,7 @@ var PC = window.PC || (window.PC = {});
       open.rows.push(seg);
     };
     for (let y = 0; y < rows.length;) {
-      const box = frameAt(rows, y, 0);
+      const box = frameAt(rows, y);
       if (!box) {
         plain(segment(rows[y], 0, rows[y].length));
         y++;
