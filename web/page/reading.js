@@ -189,10 +189,12 @@ PC.reading = (element, screen) => {
   let stale = true;
   let clears = screen.clears;
   screen.subscribe((snapshot) => {
+    if (!shown()) { stale = true; return; }
     // A screen drawn anew is read from its top.
-    if (screen.clears !== clears && shown()) window.scrollTo(0, 0);
+    if (screen.clears !== clears) window.scrollTo(0, 0);
     clears = screen.clears;
-    if (shown()) { draw(snapshot); stale = false; } else stale = true;
+    draw(snapshot);
+    stale = false;
   });
   new MutationObserver(() => {
     if (shown() && stale) { draw(screen.get()); stale = false; }
