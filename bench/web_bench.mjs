@@ -7,11 +7,12 @@
 //   and with the CPU slowed down 4 times (CDP Emulation.setCPUThrottlingRate),
 //   as on a slow phone (goal: under 600 ms); and the first paint, which
 //   waits for no script;
-//   the screen's text size (its computed font size, in CSS and in device
-//   pixels) and the layout shift of a load at a phone upright and held
-//   sideways, at a laptop, and at the laptop zoomed to 200 % (640x400 CSS
-//   pixels at device scale 2) (goals: the text never smaller in device
-//   pixels for zooming in; a shift of 0);
+//   the screen's text size (the computed font size of the grid or of the
+//   reading view, whichever shows, in CSS and in device pixels) and the
+//   layout shift of a load at a phone upright and held sideways, at a
+//   laptop, and at the laptop zoomed to 200 % (640x400 CSS pixels at device
+//   scale 2) (goals: the text never smaller in device pixels for zooming
+//   in; a shift of 0);
 //   a full consultation at the normal typing pace, all keys typed ahead at
 //   the main menu, until the learning prompt waits: the page against the
 //   console program in an 80x25 tmux window (median of 3 each; goal: within
@@ -103,18 +104,21 @@ for (const [width, height, touch, scale] of [[390, 844, true, 3], [844, 390, tru
   await page.waitForFunction(() => window.pcMarks.length > 0, null, { polling: 5 });
   await page.waitForTimeout(500);
   const m = await page.evaluate(() => {
-    const screen = document.getElementById('screen');
+    // The view on show: the grid, or the reading view (its smallest text).
+    const view = document.querySelector('main').dataset.view;
+    const el = document.getElementById(view === 'grid' ? 'screen' : 'reading');
     return {
-      size: parseFloat(getComputedStyle(screen).fontSize),
-      width: screen.getBoundingClientRect().width,
+      view,
+      size: Math.min(...[el, ...el.querySelectorAll('span')].map((e) => parseFloat(getComputedStyle(e).fontSize))),
+      width: el.getBoundingClientRect().width,
       shift: window.pcShift,
       dpr: window.devicePixelRatio,
     };
   });
   const where = scale === 2 && !touch ? '1280x800 at 200 % (640x400, scale 2)' : `${width}x${height}${touch ? ' (touch)' : ''}`;
   row(`screen's text at ${where}`,
-    `${m.size.toFixed(2)} px (${(m.size * m.dpr).toFixed(1)} device px), screen ${(100 * m.width / width).toFixed(0)} % ` +
-    `of the width, layout shift ${m.shift.toFixed(3)}`);
+    `${m.view === 'grid' ? 'grid' : 'reading view'}, ${m.size.toFixed(2)} px (${(m.size * m.dpr).toFixed(1)} device px), ` +
+    `${(100 * m.width / width).toFixed(0)} % of the width, layout shift ${m.shift.toFixed(3)}`);
   await context.close();
 }
 

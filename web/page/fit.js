@@ -1,23 +1,31 @@
-// Fitting the page to the window: the grid stays 80x25 and its font is as
-// large as the window allows with the key pad in sight, either under the
-// terminal or, where that leaves the text clearly larger (a phone held
-// sideways, a wide low window), beside it.
+// Fitting the page to the window. The grid stays 80x25 and its font is as
+// large as the window allows with the tools and the key pad in sight, the pad
+// under the grid or, where that leaves the text clearly larger (a wide low
+// window), beside it. Where even so the grid's text would be smaller than
+// the browser's own text size (a phone held upright, a narrow or zoomed-in
+// window), the page shows the reading view instead (reading.js): the same
+// screen in reading order, in large text that reflows. The view toggle
+// switches between the two, and the choice holds for the session.
 //
 // This file runs first (it is loaded right after the page's body). It asks
 // for the page's font at once and lays the page out when the font is there,
-// sizing the screen's grid in it; until then the page
-// shows nothing (layout.css), so nothing moves when it appears, and no text
-// is first laid out in some other font.
+// sizing the grid in it; until then the page shows nothing
+// (layout.css), so nothing moves when it appears, and no text is first laid
+// out in some other font.
 'use strict';
 
 var PC = window.PC || (window.PC = {});
 
-// main: the page's grid; container: the terminal's box; cols, rows: the
-// grid; family: the terminal's font list. Returns fit(): lays the page out
-// for the window and gives the terminal's font size.
-PC.fit = (main, container, cols, rows, family) => {
+// main: the page's layout grid; container: the screen's grid (#screen);
+// cols, rows: its size in cells. Returns fit(): lays the page out for the
+// window and gives the grid's font size in CSS pixels; fit.toggle() shows the
+// other view.
+PC.fit = (main, container, cols, rows) => {
   const STEP = 0.25;
   const MIN = 6;
+  const KEY = 'pc-view';
+  // The choice, also where the browser keeps no session storage.
+  let picked = null;
 
   // The grid's size at a font size: its rows are one em high (the page's
   // font has line metrics of one em) and its columns half an em wide.
@@ -30,10 +38,11 @@ PC.fit = (main, container, cols, rows, family) => {
     return el.getBoundingClientRect().height + parseFloat(style.marginTop) + parseFloat(style.marginBottom);
   }
 
-  // The room left for the terminal with the pad under it and beside it,
-  // from one layout of the page (the pad under the terminal) and the pad's
-  // measures beside it (layout.css).
+  // The room left for the grid with the pad under it and beside it, from
+  // one layout of the page (the pad under the grid) and the pad's measures
+  // beside it (layout.css).
   function rooms() {
+    main.dataset.view = 'grid';
     main.dataset.layout = 'below';
     const style = getComputedStyle(main);
     const width = main.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
@@ -41,24 +50,17 @@ PC.fit = (main, container, cols, rows, family) => {
     // shown, which stays put while the bar comes and goes.
     const view = document.documentElement;
     const height = view.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
-    const bar = outerHeight(document.getElementById('motion-bar'));
-    const below = {
-      width,
-      height: height - outerHeight(document.getElementById('turn-hint')) - outerHeight(document.getElementById('keypad')) - bar,
-      pad: null,
-    };
-    // Beside, the pad's column keeps its width and its keys grow from the
-    // least they need to fill the window's height, which must fit them. In
-    // a window taller than wide it could only make the text smaller.
+    const tools = outerHeight(document.getElementById('tools'));
+    const below = { width, height: height - tools - outerHeight(document.getElementById('keypad')) };
+    // Beside, the column of the tools and the pad keeps its width; the
+    // window's height must hold them. In a window taller than wide it could
+    // only make the text smaller.
     const rem = parseFloat(getComputedStyle(view).fontSize);
     const number = (name) => parseFloat(style.getPropertyValue(name));
-    const rows = number('--side-rows');
-    const least = (rows * number('--side-row') + (rows - 1) * number('--key-gap')) * rem;
-    const pad = height - bar;
     const upright = view.clientHeight >= view.clientWidth;
-    const beside = upright || least > pad ? { width: 0, height: 0, pad: null }
-      : { width: width - number('--side-width') * rem - parseFloat(style.columnGap), height, pad };
-    return { below, beside };
+    const beside = upright || number('--side-least') * rem > height ? { width: 0, height: 0 }
+      : { width: width - number('--side-width') * rem - parseFloat(style.columnGap), height };
+    return { below, beside, rem };
   }
 
   // The cell the page's font has (half an em by one em, web/font/subset.py),
@@ -67,31 +69,46 @@ PC.fit = (main, container, cols, rows, family) => {
     return Math.max(MIN, Math.floor(Math.min(space.width / (cols / 2), space.height / rows) / STEP) * STEP);
   }
 
-  return () => {
-    // The terminal's box from the last fit must not widen the page now.
+  function chosen() {
+    try { return sessionStorage.getItem(KEY) || picked; } catch { return picked; }
+  }
+
+  const fit = () => {
+    // The grid's box from the last fit must not widen the page now.
     container.style.width = container.style.height = '0px';
-    main.style.removeProperty('--pad-height');
     const spaces = rooms();
     const fonts = { below: largest(spaces.below), beside: largest(spaces.beside) };
-    // The pad under the terminal reads more naturally; beside it only when
+    // The pad under the grid reads more naturally; beside it only when
     // that makes the text clearly larger.
     const layout = spaces.beside.height > 0 && fonts.beside >= fonts.below * 1.1 ? 'beside' : 'below';
+    const size = fonts[layout];
+    const pick = chosen();
+    main.dataset.view = pick === 'grid' || pick === 'reading' ? pick : size >= spaces.rem ? 'grid' : 'reading';
     main.dataset.layout = layout;
-    if (spaces[layout].pad) main.style.setProperty('--pad-height', `${spaces[layout].pad}px`);
-    const g = grid(fonts[layout]);
+    const g = grid(size);
     container.style.width = `${g.width}px`;
     container.style.height = `${g.height}px`;
-    main.style.setProperty('--term-width', `${g.width}px`);
-    return fonts[layout];
+    main.style.setProperty('--grid-width', `${g.width}px`);
+    return size;
   };
+
+  // The other view, for the rest of the session.
+  fit.toggle = () => {
+    const next = main.dataset.view === 'reading' ? 'grid' : 'reading';
+    picked = next;
+    try { sessionStorage.setItem(KEY, next); } catch { /* kept for this page only */ }
+    main.dataset.view = next;
+    window.scrollTo(0, 0);
+  };
+  return fit;
 };
 
 PC.GRID = { cols: 80, rows: 25 };
 PC.FONT = '"Noto Sans Mono CJK JP", "Source Han Code JP", "BIZ UDGothic", "MS Gothic", "Osaka-Mono", monospace';
-PC.fitPage = PC.fit(document.querySelector('main'), document.getElementById('screen'),
-  PC.GRID.cols, PC.GRID.rows, PC.FONT);
+PC.fitPage = PC.fit(document.querySelector('main'), document.getElementById('screen'), PC.GRID.cols, PC.GRID.rows);
+document.getElementById('view-toggle').addEventListener('click', () => PC.fitPage.toggle());
 // The page laid out, once its font is there (or plainly late): gives the
-// terminal's font size.
+// grid's font size.
 PC.pageFitted = Promise.race([
   document.fonts.load(`16px ${PC.FONT}`),
   new Promise((resolve) => setTimeout(resolve, 3000)),

@@ -1,9 +1,12 @@
 // The key pad: one button per key any screen takes. Only the keys the
 // current screen offers (src/platform/web/page.cpp hands them over before
-// each read) are live, each labelled with what it means there, and only
-// while the program waits for a key: from the moment a key is taken until the
-// next screen waits, every button is disabled, so a second tap cannot land on
-// a screen it was not meant for.
+// each read) show, each labelled with what it means there, and only while
+// the program waits for a key: from the moment a key is taken until the next
+// screen waits, every button is hidden (and so out of the accessibility tree
+// too). The live keys fill the pad from its start, so a key of the next
+// screen may lie where the last one was: for a moment after they show they
+// take no press, so that a double tap cannot answer a screen unread. The pad
+// keeps its size whatever shows in it (layout.css), so nothing moves.
 'use strict';
 
 var PC = window.PC || (window.PC = {});
@@ -11,23 +14,33 @@ var PC = window.PC || (window.PC = {});
 // element: the key pad; send(byte): hands a key to the program; after(event):
 // runs after each press (the page gives the focus back to the screen).
 PC.keypad = (element, send, after) => {
+  // Longer than the gap between the two taps of a double tap.
+  const SETTLE_MS = 400;
   const buttons = [...element.querySelectorAll('button[data-key]')];
   let offered = new Map();
+  let shown = 0;
 
   // Pressing a button must not take the focus from the screen.
   element.addEventListener('mousedown', (e) => e.preventDefault());
   element.addEventListener('click', (e) => {
     const button = e.target.closest('button[data-key]');
-    if (!button || button.disabled) return;
+    if (!button || button.hidden || button.disabled) return;
     send(Number(button.dataset.key));
     after(e);
   });
 
   function show(live) {
+    const now = ++shown;
     for (const b of buttons) {
       const label = live ? offered.get(Number(b.dataset.key)) : undefined;
-      b.disabled = label === undefined;
+      b.hidden = label === undefined;
+      b.disabled = true;
       b.querySelector('.meaning').textContent = label || '';
+    }
+    if (live) {
+      setTimeout(() => {
+        if (now === shown) for (const b of buttons) b.disabled = false;
+      }, SETTLE_MS);
     }
   }
 

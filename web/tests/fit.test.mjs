@@ -1,25 +1,27 @@
 // The page fits the window: at phone, tablet and laptop sizes, upright and
-// sideways, with touch where a phone has it, the whole screen and every
-// live key (its label whole) lie inside the window, pressing keys never
-// scrolls, "Start again" shows inside the window, nothing jumps (layout
-// shift), and the text is as large as the window allows.
-import { settle } from './harness.mjs';
+// sideways, with touch where a phone has it, the page shows the grid where
+// its text is large enough and the reading view elsewhere; the whole grid,
+// the page's buttons and every live key (its label whole, 48x48 px or more)
+// lie inside the window; the key pad stays in one place from screen to
+// screen; pressing keys never scrolls; nothing jumps (layout shift); and the
+// grid's text is as large as the window allows.
+import { VERDICT, settle, typeKeys } from './harness.mjs';
 
-// width, height, touch, and what the window must give: the least font size,
-// the least share of the width the screen takes, the pad beside the
-// screen (true) or under it (false; either where not said), the line that
-// suggests turning the phone.
+// width, height, touch, and what the window must give: the view, the least
+// font size of the grid, the key pad beside the grid (true) or under it
+// (false; either where not said).
 const WINDOWS = [
-  [360, 640, true, { share: 0.9, hint: true, beside: false }],
-  [390, 844, true, { share: 0.9, hint: true, beside: false }],
-  [844, 390, true, { font: 12, beside: true }],
-  [640, 360, true, { beside: true }],
-  [740, 360, false, { beside: true }],
-  [768, 1024, true, { font: 18, beside: false }],
-  [1024, 600, false, { font: 16 }],
-  [1280, 800, false, { font: 18 }],
-  [1920, 1080, false, { font: 30 }],
+  [360, 640, true, { view: 'reading' }],
+  [390, 844, true, { view: 'reading' }],
+  [844, 390, true, { view: 'reading' }],
+  [640, 360, true, { view: 'reading' }],
+  [768, 1024, true, { view: 'grid', font: 18, beside: false }],
+  [1024, 600, false, { view: 'grid', font: 16 }],
+  [1280, 800, false, { view: 'grid', font: 18 }],
+  [1920, 1080, false, { view: 'grid', font: 30 }],
 ];
+// Where Print and Save must show at the verdict without scrolling.
+const KEEP_AT_VERDICT = ['1280x800', '844x390'];
 
 // Sums layout shifts from the start, as CLS does: those within half a
 // second of an input do not count.
@@ -36,18 +38,19 @@ function geometry(page) {
       const r = el.getBoundingClientRect();
       return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
     };
-    const hint = document.getElementById('turn-hint');
+    const screen = document.getElementById('screen');
     return {
-      rows: document.getElementById('screen').children.length,
-      font: parseFloat(getComputedStyle(document.getElementById('screen')).fontSize),
-      screen: box(document.getElementById('screen')),
+      view: document.querySelector('main').dataset.view,
+      rows: screen.querySelectorAll('.row').length,
+      font: parseFloat(getComputedStyle(screen).fontSize),
+      screen: box(screen),
       pad: box(document.getElementById('keypad')),
-      bar: box(document.getElementById('motion-bar')),
-      live: [...document.querySelectorAll('#keypad button:not([disabled])')].map((b) => ({
+      tools: [...document.querySelectorAll('#tools button')].filter((b) => b.checkVisibility())
+        .map((b) => ({ id: b.id, ...box(b) })),
+      live: [...document.querySelectorAll('#keypad button')].filter((b) => b.checkVisibility()).map((b) => ({
         key: b.textContent, ...box(b), label: box(b.querySelector('.meaning')), keyBox: box(b.querySelector('.key')),
       })),
       restart: document.getElementById('ended-bar').hidden ? null : box(document.getElementById('restart')),
-      hint: getComputedStyle(hint).visibility === 'visible' && hint.getBoundingClientRect().height > 0,
       scroll: [window.scrollX, window.scrollY],
       pageWidth: document.documentElement.scrollWidth,
       shift: window.pcShift,
@@ -57,7 +60,7 @@ function geometry(page) {
 
 export default async function ({ test, check, browser, server }) {
   for (const [width, height, touch, want] of WINDOWS) {
-    await test(`${width}x${height}${touch ? ' (touch)' : ''}: screen and live keys in the window, nothing moves`, async () => {
+    await test(`${width}x${height}${touch ? ' (touch)' : ''}: the ${want.view} view, its keys in the window and in one place`, async () => {
       const context = await browser.newContext({ viewport: { width, height }, hasTouch: touch, isMobile: touch });
       await context.addInitScript(WATCH_SHIFTS);
       const page = await context.newPage();
@@ -69,12 +72,19 @@ export default async function ({ test, check, browser, server }) {
         await (touch ? page.tap(button) : page.click(button));
         return settle(page);
       };
+      let pad = null;
       const look = async (where) => {
         const g = await geometry(page);
-        check(g.rows === 25, `${g.rows} rows`);
-        inside(g.screen, `${where}: the screen`);
+        check(g.view === want.view, `${where}: the ${g.view} view`);
+        if (g.view === 'grid') {
+          check(g.rows === 25, `${where}: ${g.rows} rows`);
+          inside(g.screen, `${where}: the grid`);
+          for (const b of g.tools) inside(b, `${where}: the button #${b.id}`);
+          check(g.tools.some((b) => b.id === 'blink-stop'), `${where}: no "Stop blinking"`);
+        }
         for (const b of g.live) {
           inside(b, `${where}: the live key "${b.key}"`);
+          check(b.width >= 48 && b.height >= 48, `${where}: the key "${b.key}" is ${b.width}x${b.height}`);
           // Its label whole within the button, not cut off.
           for (const part of [b.label, b.keyBox]) {
             check(part.left >= b.left && part.right <= b.right && part.top >= b.top && part.bottom <= b.bottom,
@@ -82,6 +92,9 @@ export default async function ({ test, check, browser, server }) {
               `${b.left},${b.top}-${b.right},${b.bottom})`);
           }
         }
+        pad = pad || g.pad;
+        check(['left', 'top', 'width', 'height'].every((k) => Math.abs(g.pad[k] - pad[k]) < 0.5),
+          `${where}: the key pad moved from ${JSON.stringify(pad)} to ${JSON.stringify(g.pad)}`);
         if (g.restart) inside(g.restart, `${where}: "Start again"`);
         check(g.scroll[0] === 0 && g.scroll[1] === 0, `${where}: the page scrolled to ${g.scroll}`);
         check(g.pageWidth <= width, `${where}: the page is ${g.pageWidth} px wide`);
@@ -91,20 +104,22 @@ export default async function ({ test, check, browser, server }) {
       await settle(page);
       const g = await look('main menu');
       check(g.live.length === 4, `${g.live.length} live keys at the main menu`);
-      // As large as the window allows: the screen and the pad fill it one way.
-      const used = {
-        width: Math.max(g.screen.right, g.pad.right, g.bar.right) - Math.min(g.screen.left, g.pad.left),
-        height: Math.max(g.screen.bottom, g.pad.bottom, g.bar.bottom) - Math.min(g.screen.top, g.pad.top),
-      };
-      check(used.width > width * 0.9 || used.height > height * 0.9,
-        `screen and keys fill only ${used.width}x${used.height} of ${width}x${height} (font ${g.font} px)`);
-      if (want.font) check(g.font >= want.font, `font ${g.font} px, want at least ${want.font}`);
-      if (want.share) check(g.screen.width >= width * want.share, `the screen takes ${g.screen.width} of ${width} px`);
-      check(g.hint === Boolean(want.hint), `the line on turning the phone ${g.hint ? 'shows' : 'is missing'}`);
-      const beside = g.pad.left >= g.screen.right;
-      if (want.beside !== undefined) check(beside === want.beside, `the key pad is ${beside ? 'beside' : 'under'} the screen`);
+      if (want.view === 'grid') {
+        // As large as the window allows: the grid, the tools and the pad fill it one way.
+        const all = [g.screen, g.pad, ...g.tools];
+        const used = {
+          width: Math.max(...all.map((r) => r.right)) - Math.min(...all.map((r) => r.left)),
+          height: Math.max(...all.map((r) => r.bottom)) - Math.min(...all.map((r) => r.top)),
+        };
+        check(used.width > width * 0.9 || used.height > height * 0.9,
+          `grid and keys fill only ${used.width}x${used.height} of ${width}x${height} (font ${g.font} px)`);
+        check(g.font >= want.font, `font ${g.font} px, want at least ${want.font}`);
+        const beside = g.pad.left >= g.screen.right;
+        if (want.beside !== undefined) check(beside === want.beside, `the key pad is ${beside ? 'beside' : 'under'} the grid`);
+      }
 
-      for (const [key, where] of [['2', 'diagnosis menu'], ['z', 'main menu again'], ['4', 'farewell']]) {
+      for (const [key, where] of [['3', 'knowledge'], ['z', 'main menu again'], ['2', 'diagnosis menu'],
+        ['z', 'main menu again'], ['4', 'farewell']]) {
         await press(key);
         await look(where);
       }
@@ -117,7 +132,20 @@ export default async function ({ test, check, browser, server }) {
         await look(where);
       }
       const end = await geometry(page);
-      check(end.shift < 0.1, `layout shift ${end.shift.toFixed(3)}`);
+      check(end.shift < 0.01, `layout shift ${end.shift.toFixed(3)}`);
+
+      if (KEEP_AT_VERDICT.includes(`${width}x${height}`)) {
+        await page.goto(`${server.origin}/index.html?pause=0`);
+        await settle(page);
+        await typeKeys(page, VERDICT);
+        await settle(page);
+        const v = await geometry(page);
+        for (const id of ['print', 'save']) {
+          const b = v.tools.find((t) => t.id === id);
+          check(b, `no #${id} shows at the verdict`);
+          inside(b, `the verdict: #${id}`);
+        }
+      }
       await context.close();
     });
   }

@@ -69,10 +69,11 @@ export async function pressButtons(page, keys) {
   for (const ch of keys) await page.click(`#keypad button[data-key="${ch.charCodeAt(0)}"]`);
 }
 
-// Until the program waits for a key or has ended.
+// Until the program waits for a key or has ended, and the key pad's keys
+// take presses (a moment after they show).
 export async function settle(page, timeout = 30000) {
-  await page.waitForFunction(() => ['waiting', 'ended'].includes(document.body.dataset.state), null,
-    { timeout, polling: 10 });
+  await page.waitForFunction(() => ['waiting', 'ended'].includes(document.body.dataset.state)
+    && !document.querySelector('#keypad button:not([hidden]):disabled'), null, { timeout, polling: 10 });
   return page.evaluate(() => document.body.dataset.state);
 }
 

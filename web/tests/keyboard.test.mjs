@@ -23,16 +23,20 @@ export default async function ({ test, check, open, browser, server, sameScreen,
     const page = await open();
     await settle(page);
     const order = [];
-    for (let i = 0; i < 6; i++) {
+    for (let i = 0; i < 5; i++) {
       if (i > 0) await page.keyboard.press('Tab');
       order.push(await focused(page));
     }
+    for (let i = 0; i < 4; i++) await page.keyboard.press('Shift+Tab');
+    check((await focused(page)).name === 'screen', 'Shift-Tab did not come back to the screen');
+    // The page's buttons lie above the screen.
+    await page.keyboard.press('Shift+Tab');
+    order.push(await focused(page));
     const names = order.map((f) => f.name);
     check(names.join() === ['screen', 'key 49', 'key 50', 'key 51', 'key 52', 'blink-stop'].join(),
       `Tab order ${names}`);
     for (const f of order) check(f.outline >= 2, `the focus on ${f.name} does not show (outline ${f.outline})`);
-    for (let i = 0; i < 5; i++) await page.keyboard.press('Shift+Tab');
-    check((await focused(page)).name === 'screen', 'Shift-Tab did not come back to the screen');
+    await page.keyboard.press('Tab');
     // None of it reached the program: the menu as drawn, no bell.
     sameScreen('', await readScreen(page));
 
@@ -66,7 +70,8 @@ export default async function ({ test, check, open, browser, server, sameScreen,
       // and the keys go on working.
       await page.tap('#keypad button[data-key="97"]');
       await settle(page);
-      await page.tap('#screen');
+      // The view on show: the reading view where the grid would be too small.
+      await page.tap(await page.evaluate(() => (document.querySelector('main').dataset.view === 'grid' ? '#screen' : '#reading')));
       const editable = () => page.evaluate(() => document.activeElement.matches('input, textarea, [contenteditable]'));
       check(!(await editable()), `${width}x${height}: a tap focused a text field`);
       await typeKeys(page, '1');

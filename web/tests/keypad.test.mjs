@@ -1,23 +1,26 @@
-// The key pad follows the screen: live are exactly the keys the screen takes,
-// each labelled with its meaning there, and only while it waits for a key.
+// The key pad follows the screen: it shows exactly the keys the screen takes,
+// each labelled with its meaning there, and only while it waits for a key;
+// a screen reader finds those keys and no others, in a group whose English
+// name is marked as English.
 import { readScreen, settle, typeKeys } from './harness.mjs';
 
-// The live buttons as "key meaning" strings, in the key pad's order.
+// The buttons that show, as "key meaning" strings, in the key pad's order.
 function liveKeys(page) {
-  return page.$$eval('#keypad button', (bs) => bs.filter((b) => !b.disabled)
+  return page.$$eval('#keypad button', (bs) => bs.filter((b) => b.checkVisibility())
     .map((b) => `${b.querySelector('.key').textContent} ${b.querySelector('.meaning').textContent}`));
 }
 
-// A press where the button is, whether it is live or not.
-async function tapAt(page, key) {
-  const button = page.locator(`#keypad button[data-key="${key.charCodeAt(0)}"]`);
-  await button.evaluate((b) => b.scrollIntoView({ block: 'nearest' }));
-  const box = await button.boundingBox();
-  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+// The buttons of the key pad in the accessibility tree, and the group's name.
+async function tree(page) {
+  const snapshot = await page.locator('#keypad').ariaSnapshot();
+  return {
+    group: (snapshot.match(/^- group "([^"]*)"/) || [])[1],
+    buttons: [...snapshot.matchAll(/- button "([^"]*)"/g)].map((b) => b[1]),
+  };
 }
 
 export default async function ({ test, check, open, sameScreen }) {
-  await test('the key pad offers each screen\'s keys with their meanings', async () => {
+  await test('the key pad shows each screen\'s keys with their meanings, and a screen reader only those', async () => {
     const page = await open();
     const cases = [
       ['', ['1 まえがき', '2 肥大症か癌かの診断', '3 危険因子の知識', '4 終了']],
@@ -30,20 +33,30 @@ export default async function ({ test, check, open, sameScreen }) {
       await settle(page);
       const got = await liveKeys(page);
       check(got.join() === want.join(), `after "${keys}": live ${JSON.stringify(got)}`);
+      const t = await tree(page);
+      check(t.buttons.join() === want.join(), `after "${keys}": the accessibility tree has ${JSON.stringify(t.buttons)}`);
+      check(t.group === 'キー / Keys', `the key pad's group is named ${JSON.stringify(t.group)}`);
     }
+    const english = await page.$$eval('#keypad [lang="en"]', (els) => els.map((e) => e.textContent));
+    check(english.join() === 'Keys', `English in the key pad marked: ${JSON.stringify(english)}`);
     await typeKeys(page, '\x03');
     check(await settle(page) === 'ended', 'Ctrl-C did not end the run');
-    check((await liveKeys(page)).length === 0, 'buttons still live after the end');
+    check((await liveKeys(page)).length === 0, 'keys still show after the end');
+    check((await tree(page)).buttons.length === 0, 'keys still in the accessibility tree after the end');
     await page.close();
   });
 
-  await test('a second tap between questions does nothing', async () => {
+  await test('a double tap answers one question, not the prompt after it too', async () => {
     const page = await open();
     await typeKeys(page, '2a');
     await settle(page);
-    await tapAt(page, '1');
+    await page.waitForFunction(() => !document.querySelector('#keypad button[data-key="49"]').disabled);
+    const box = await page.locator('#keypad button[data-key="49"]').boundingBox();
+    const tap = () => page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    await tap();
+    // The next prompt's Return key lies where "1" was.
     await page.waitForTimeout(150);
-    await tapAt(page, '1');
+    await tap();
     check(await settle(page) === 'waiting', 'the second tap ended the run');
     sameScreen('2a1', await readScreen(page));
     await page.close();

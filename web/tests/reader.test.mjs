@@ -86,7 +86,7 @@ export default async function ({ test, check, browser, server, expected }) {
       eq(await treeLines(page), MENU, 'main menu');
       const pad = await keypadNames(page);
       eq(pad.live, ['1 まえがき', '2 肥大症か癌かの診断', '3 危険因子の知識', '4 終了'], 'key pad at the main menu');
-      check(pad.all === 11, `${pad.all} buttons in the key pad's tree`);
+      check(pad.all === 4, `${pad.all} buttons in the key pad's tree`);
       await typeKeys(page, VERDICT);
       await settle(page);
       const lines = await treeLines(page);

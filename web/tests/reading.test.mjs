@@ -1,0 +1,184 @@
+// The reading view, as a patient on a phone held upright or in a zoomed-in
+// window meets it: every screen's text there, every character of it but the
+// frames' (compared with the console's screen for the same keys), in reading
+// order row piece by row piece; text of 16 px or more, its colours at 4.5:1
+// in both phases of the blink; no sideways scroll; zooming in never
+// shrinking the text; and one tap to the exact grid and back, kept for the
+// session.
+import { VERDICT, settle, typeKeys } from './harness.mjs';
+
+// name, keys from the main menu.
+const SCREENS = [
+  ['main menu', ''],
+  ['preface', '1'],
+  ['diagnosis menu', '2'],
+  ['a question', '2a'],
+  ['between questions', '2a1'],
+  ['verdict', VERDICT],
+  ['knowledge', '3'],
+  ['farewell', '4'],
+];
+// Windows where the reading view shows by itself: width, height, device
+// scale (a zoomed-in window is a smaller one at a larger scale).
+const WINDOWS = [
+  [390, 844, 1, 'a phone held upright'],
+  [360, 640, 1, 'a small phone held upright'],
+  [320, 200, 4, '1280x800 at 400 %'],
+];
+
+const FRAME = /[＊－｜]/g;
+const squeeze = (s) => s.replace(/\s+/g, '');
+
+// What the reading view shows: its text, the smallest font size in it, the
+// page's width and whether it is the view on show.
+function reading(page) {
+  return page.evaluate(() => {
+    const el = document.getElementById('reading');
+    const sizes = [...el.querySelectorAll('p, span')].map((e) => parseFloat(getComputedStyle(e).fontSize));
+    return {
+      shown: el.checkVisibility() && !document.getElementById('screen').checkVisibility({ visibilityProperty: true }),
+      text: el.innerText,
+      least: Math.min(...sizes),
+      pageWidth: document.documentElement.scrollWidth,
+    };
+  });
+}
+
+export default async function ({ test, check, browser, server, expected }) {
+  // Every character of the console's screen but the frames' is in the
+  // reading view, no more, and each row's piece between frame pieces
+  // reads unbroken there.
+  function sameText(keys, text, where) {
+    const want = expected(keys).rows;
+    const got = squeeze(text);
+    const have = [...got].sort().join('');
+    const need = [...squeeze(want.join('').replace(FRAME, ' '))].sort().join('');
+    check(have === need, `${where}: the characters differ from the console's\n  reading: ${got}\n  console: ${
+      squeeze(want.join('\n').replace(FRAME, ' '))}`);
+    for (const row of want) {
+      for (const piece of row.split(FRAME).map(squeeze).filter(Boolean)) {
+        check(got.includes(piece), `${where}: "${piece}" is not in the reading view in one piece:\n  ${got}`);
+      }
+    }
+  }
+
+  for (const [width, height, scale, what] of WINDOWS) {
+    await test(`${what} (${width}x${height}): every screen whole in the reading view, 16 px or more, no sideways scroll`, async () => {
+      const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: scale,
+        hasTouch: scale === 1, isMobile: scale === 1 });
+      try {
+        for (const [name, keys] of SCREENS) {
+          const page = await context.newPage();
+          await page.goto(`${server.origin}/index.html?pause=0`);
+          await settle(page);
+          await typeKeys(page, keys);
+          await settle(page);
+          const r = await reading(page);
+          check(r.shown, `${name}: the reading view does not show`);
+          sameText(keys, r.text, name);
+          check(r.least >= 16, `${name}: text of ${r.least} px`);
+          check(r.pageWidth <= width, `${name}: the page is ${r.pageWidth} px wide`);
+          await page.close();
+        }
+      } finally {
+        await context.close();
+      }
+    });
+  }
+
+  await test('the reading view keeps the screen\'s colours at 4.5:1 or more, in both phases of the blink (verdict)', async () => {
+    const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
+    const page = await context.newPage();
+    try {
+      await page.goto(`${server.origin}/index.html?pause=0`);
+      await settle(page);
+      await typeKeys(page, VERDICT);
+      await settle(page);
+      const pairs = async () => page.evaluate(() => {
+        const rgb = (c) => c.match(/[\d.]+/g).map(Number);
+        const lum = ([r, g, b]) => [r, g, b].map((v) => { v /= 255; return v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; })
+          .reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i], 0);
+        const under = (el) => {
+          for (let e = el; e; e = e.parentElement) {
+            const c = rgb(getComputedStyle(e).backgroundColor);
+            if (c.length < 4 || c[3] > 0) return c;
+          }
+          return [255, 255, 255];
+        };
+        return [...document.querySelectorAll('#reading span')].filter((s) => s.textContent.trim()).map((s) => {
+          const [a, b] = [lum(rgb(getComputedStyle(s).color)), lum(under(s))].sort((x, y) => y - x);
+          return { text: s.textContent, blink: s.classList.length > 0, ratio: (a + 0.05) / (b + 0.05) };
+        });
+      });
+      for (const phase of ['on', 'off']) {
+        await page.evaluate((off) => {
+          document.body.classList.remove('blink-still');
+          document.body.classList.toggle('blink-off', off);
+        }, phase === 'off');
+        for (const p of await pairs()) check(p.ratio >= 4.5, `blink ${phase}: "${p.text}" at ${p.ratio.toFixed(2)}:1`);
+      }
+    } finally {
+      await context.close();
+    }
+  });
+
+  await test('zoomed to 200 %, the screen\'s text is at least as large on the display as at 100 %', async () => {
+    // The text's size in device pixels at the verdict: the grid's font, or
+    // the reading view's smallest text, whichever shows.
+    async function textSize(width, height, scale) {
+      const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: scale });
+      const page = await context.newPage();
+      await page.goto(`${server.origin}/index.html?pause=0`);
+      await settle(page);
+      await typeKeys(page, VERDICT);
+      await settle(page);
+      const size = await page.evaluate(() => {
+        const view = document.querySelector('main').dataset.view;
+        const el = document.getElementById(view === 'grid' ? 'screen' : 'reading');
+        return Math.min(...[el, ...el.querySelectorAll('span')].map((e) => parseFloat(getComputedStyle(e).fontSize)));
+      });
+      await context.close();
+      return size * scale;
+    }
+    const at100 = await textSize(1280, 800, 1);
+    const at200 = await textSize(640, 400, 2);
+    check(at200 >= at100, `${at200} device px at 200 %, ${at100} at 100 %`);
+  });
+
+  await test('one tap shows the exact grid, another the reading view again, and the choice holds on reload', async () => {
+    const context = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+    const page = await context.newPage();
+    try {
+      await page.goto(`${server.origin}/index.html?pause=0`);
+      await settle(page);
+      await typeKeys(page, '2a');
+      await settle(page);
+      const shows = () => page.evaluate(() => ({
+        grid: document.getElementById('screen').checkVisibility({ visibilityProperty: true }),
+        reading: document.getElementById('reading').checkVisibility(),
+        label: document.getElementById('view-toggle').innerText,
+      }));
+      let s = await shows();
+      check(!s.grid && s.reading, `at first: grid ${s.grid}, reading view ${s.reading}`);
+      await page.tap('#view-toggle');
+      s = await shows();
+      check(s.grid && !s.reading, `after a tap: grid ${s.grid}, reading view ${s.reading}`);
+      check(/大きな文字/.test(s.label), `the toggle reads "${s.label}" over the grid`);
+      await page.reload();
+      await settle(page);
+      s = await shows();
+      check(s.grid && !s.reading, `after a reload: grid ${s.grid}, reading view ${s.reading}`);
+      await page.tap('#view-toggle');
+      s = await shows();
+      check(!s.grid && s.reading, `after another tap: grid ${s.grid}, reading view ${s.reading}`);
+      check(/元の画面/.test(s.label), `the toggle reads "${s.label}" over the reading view`);
+      // The view drawn on a new screen after the switch.
+      await typeKeys(page, '2a');
+      await settle(page);
+      sameText('2a', (await reading(page)).text, 'a question after switching back');
+      check(await page.locator('#view-toggle [lang="en"]').count() === 2, 'the toggle\'s English is not marked lang="en"');
+    } finally {
+      await context.close();
+    }
+  });
+}
