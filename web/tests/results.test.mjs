@@ -71,6 +71,51 @@ export default async function ({ test, check, browser, server, siteDir, expected
     }
   });
 
+  // At a verdict the button is in the window beside the verdict's keys, in
+  // either view, and covers none of them.
+  await test('results: the keep button is in sight at a verdict and covers no key', async () => {
+    const windows = [
+      { viewport: { width: 1280, height: 800 } },
+      { viewport: { width: 1024, height: 600 } },
+      { viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true },
+      { viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true, grid: true },
+      { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true },
+      { viewport: { width: 640, height: 400 }, deviceScaleFactor: 2 },
+    ];
+    for (const { grid, ...options } of windows) {
+      const { context, page } = await fresh(options);
+      const where = `${options.viewport.width}x${options.viewport.height}${grid ? ' (grid)' : ''}`;
+      try {
+        if (grid) {
+          await page.click('#view-toggle');
+          // Return typed next is the program's, not the toggle's.
+          await page.evaluate(() => document.activeElement.blur());
+        }
+        await toVerdict(page);
+        const boxes = await page.evaluate(() => {
+          const box = (e) => { const r = e.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; };
+          return {
+            button: box(document.getElementById('keep-result')),
+            keys: [...document.querySelectorAll('#keypad button:not([hidden])')].map(box),
+            width: document.documentElement.clientWidth,
+            height: document.documentElement.clientHeight,
+          };
+        });
+        const { button: b, keys } = boxes;
+        check(keys.length === 2, `${where}: ${keys.length} live keys at the verdict`);
+        check(b.left >= 0 && b.top >= 0 && b.right <= boxes.width && b.bottom <= boxes.height,
+          `${where}: the button is not in the window: ${JSON.stringify(b)}`);
+        check(b.bottom - b.top >= 44 && b.right - b.left >= 44, `${where}: the button is too small: ${JSON.stringify(b)}`);
+        for (const k of keys) {
+          const apart = b.right <= k.left || k.right <= b.left || b.bottom <= k.top || k.bottom <= b.top;
+          check(apart, `${where}: the button covers a key: ${JSON.stringify({ button: b, key: k })}`);
+        }
+      } finally {
+        await context.close();
+      }
+    }
+  });
+
   await test('results: kept once as shown with the local date, there after a reload; two draw a chart; export and print', async () => {
     const { context, page } = await fresh({ timezoneId: 'Asia/Tokyo' });
     const dir = mkdtempSync(path.join(tmpdir(), 'pc-results-'));
