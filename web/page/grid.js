@@ -21,18 +21,7 @@ PC.grid = (element) => {
 
   const look = (c) => `${c.fg}/${c.bg}/${c.underline}/${c.blink}`;
   function run(cells, at) {
-    const span = document.createElement('span');
-    const first = cells[0];
-    span.textContent = cells.map((c) => c.ch).join('');
-    if (first.fg >= 0) span.style.color = PC.ink(first.fg);
-    if (first.bg >= 0) span.style.backgroundColor = PC.paper(first.bg);
-    if (first.underline) span.className = 'u';
-    if (first.blink) {
-      span.classList.add('k');
-      const dim = PC.dim(first.fg, first.bg);
-      span.style.setProperty('--dim', dim.ink);
-      span.style.setProperty('--dim-paper', dim.paper);
-    }
+    const span = PC.lookSpan(cells.map((c) => c.ch).join(''), cells[0]);
     if (at) span.classList.add('cursor');
     return span;
   }

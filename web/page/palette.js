@@ -50,4 +50,22 @@ PC.BACKGROUND = '#000000';
     }
     return dims.get(key);
   };
+
+  // A run of text in one look ({fg, bg, underline, blink}), as every view
+  // draws it: its colours, its underline, and its blink with the dimmer
+  // phase for blink.js.
+  PC.lookSpan = (text, look) => {
+    const span = document.createElement('span');
+    span.textContent = text;
+    if (look.fg >= 0) span.style.color = PC.ink(look.fg);
+    if (look.bg >= 0) span.style.backgroundColor = PC.paper(look.bg);
+    if (look.underline) span.className = 'u';
+    if (look.blink) {
+      span.classList.add('k');
+      const dim = PC.dim(look.fg, look.bg);
+      span.style.setProperty('--dim', dim.ink);
+      span.style.setProperty('--dim-paper', dim.paper);
+    }
+    return span;
+  };
 })();

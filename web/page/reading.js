@@ -154,22 +154,8 @@ PC.reading = (element, screen) => {
   const main = element.closest('main');
   const shown = () => main.dataset.view === 'reading';
 
-  // A run of cells in their colours (palette.js), underlined and blinking
-  // (blink.js) as in the grid.
-  function run(r) {
-    const span = document.createElement('span');
-    span.textContent = r.text;
-    if (r.fg >= 0) span.style.color = PC.ink(r.fg);
-    if (r.bg >= 0) span.style.backgroundColor = PC.paper(r.bg);
-    if (r.underline) span.className = 'u';
-    if (r.blink) {
-      span.classList.add('k');
-      const dim = PC.dim(r.fg, r.bg);
-      span.style.setProperty('--dim', dim.ink);
-      span.style.setProperty('--dim-paper', dim.paper);
-    }
-    return span;
-  }
+  // A run of cells in their colours, underlined and blinking as in the grid.
+  const run = (r) => PC.lookSpan(r.text, r);
 
   function draw(snapshot) {
     element.replaceChildren(...PC.readingOrder(snapshot).map((block) => {
