@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/select.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -45,6 +46,7 @@ long long nanoseconds_of(const timespec* t) {
 
 using WriteFn = ssize_t (*)(int, const void*, size_t);
 using PpollFn = int (*)(pollfd*, nfds_t, const timespec*, const sigset_t*);
+using PselectFn = int (*)(int, fd_set*, fd_set*, fd_set*, const timespec*, const sigset_t*);
 
 // The room left on the full disk, or -1 for no full disk.
 long long disk_room() {
@@ -91,6 +93,17 @@ int ppoll(pollfd* fds, nfds_t nfds, const timespec* timeout, const sigset_t* mas
     return 0;
   }
   return real(fds, nfds, timeout, mask);
+}
+
+// The same for pselect, the wait the program uses.
+int pselect(int nfds, fd_set* readable, fd_set* writable, fd_set* failed, const timespec* timeout,
+            const sigset_t* mask) {
+  static const PselectFn real = reinterpret_cast<PselectFn>(dlsym(RTLD_NEXT, "pselect"));
+  if (nfds == 0 && timeout != nullptr) {
+    log_sleep(nanoseconds_of(timeout));
+    return 0;
+  }
+  return real(nfds, readable, writable, failed, timeout, mask);
 }
 
 ssize_t write(int fd, const void* buf, size_t count) {

@@ -1,7 +1,7 @@
 #include "platform/posix/display.hpp"
 
-#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -57,8 +57,8 @@ bool may_draw(int fd) {
 void on_resize(int) { g_resized = 1; }
 
 // SIGTSTP, SIGCONT and SIGWINCH held from a check of their flags to the wait
-// that follows, so that none comes in between unseen; the wait (ppoll with
-// open()) lets them through.
+// that follows, so that none comes in between unseen; the wait (pselect with
+// open()) lets them through, in the same call that starts waiting.
 class Held {
  public:
   Held() {
@@ -188,16 +188,22 @@ void TerminalDisplay::catch_up(bool repaint_when_it_fits) {
     const Held held;
     const sigset_t open = held.open();
     do {
-      ppoll(nullptr, 0, nullptr, &open);
+      pselect(0, nullptr, nullptr, nullptr, nullptr, &open);
     } while (!take_flags());
   }
 }
 
-int TerminalDisplay::wait(pollfd* fds, nfds_t count, const timespec* timeout, TerminalUse use) {
+int TerminalDisplay::wait(int fd, const timespec* timeout, TerminalUse use) {
+  // pselect rather than ppoll, which macOS lacks: it is POSIX and every
+  // system this runs on swaps the mask in the call itself. The one
+  // descriptor waited on is standard input, far below FD_SETSIZE.
+  fd_set readable;
+  FD_ZERO(&readable);
+  if (fd >= 0) FD_SET(fd, &readable);
   const Held held;
   attend(use);
   const sigset_t open = held.open();
-  const int result = ppoll(fds, count, timeout, &open);
+  const int result = pselect(fd + 1, fd >= 0 ? &readable : nullptr, nullptr, nullptr, timeout, &open);
   const int error = errno;
   if (result < 0 && error == EINTR) attend(use);
   errno = error;
@@ -211,8 +217,7 @@ void TerminalDisplay::Drawing::write(std::string_view bytes) {
 
 std::optional<unsigned char> TerminalDisplay::Keys::read_byte() {
   for (;;) {
-    pollfd pfd{d_.in_fd_, POLLIN, 0};
-    if (d_.wait(&pfd, 1, nullptr, TerminalUse::read) < 0) {
+    if (d_.wait(d_.in_fd_, nullptr, TerminalUse::read) < 0) {
       if (errno != EINTR) return std::nullopt;
       continue;
     }
@@ -231,7 +236,7 @@ void TerminalDisplay::Typing::pause_ticks(int count) {
     const long long left = until - nanoseconds(now());
     if (left <= 0) return;
     const timespec wait{static_cast<time_t>(left / 1'000'000'000LL), static_cast<long>(left % 1'000'000'000LL)};
-    if (d_.wait(nullptr, 0, &wait, TerminalUse::draw) >= 0 || errno != EINTR) return;
+    if (d_.wait(-1, &wait, TerminalUse::draw) >= 0 || errno != EINTR) return;
   }
 }
 

@@ -4,8 +4,8 @@
 // small for the screens.
 #pragma once
 
-#include <poll.h>
 #include <signal.h>
+#include <time.h>
 
 #include <optional>
 #include <string>
@@ -40,7 +40,7 @@ void note_resumed();
 // Standard output as a terminal display. The console draws through a model of
 // the screen. The flags of SIGWINCH and SIGCONT are acted on from the main
 // flow, before each write and in the waits (keys and the typewriter pause, in
-// ppoll): a repaint, or the notice while the window is too small; and after a
+// pselect): a repaint, or the notice while the window is too small; and after a
 // resume the terminal is taken back first (reclaim_terminal).
 class TerminalDisplay {
  public:
@@ -89,8 +89,9 @@ class TerminalDisplay {
 
   // Acts on what the signals asked for, if anything.
   void attend(TerminalUse use);
-  // ppoll, attending before and after.
-  int wait(pollfd* fds, nfds_t count, const timespec* timeout, TerminalUse use);
+  // Until fd (-1 for none) can be read, the time is up (null for no limit)
+  // or a signal comes, attending before and after; as pselect.
+  int wait(int fd, const timespec* timeout, TerminalUse use);
   // At a safe point of the stream: the repaint, or the notice until the
   // window is large enough and then the repaint.
   void catch_up(bool repaint_when_it_fits);

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
 #include "platform/posix/display.hpp"
 
@@ -98,6 +97,18 @@ void install(int sig, void (*handler)(int)) {
   sigaction(sig, &sa, nullptr);
 }
 
+// After take(), with SIGCONT held: a SIGCONT that came meanwhile (the fg
+// that ended a wait in there) is let through now, so that the resume is noted
+// before anything more is drawn; the settings are ours already. Unblocking a
+// pending signal delivers it before sigprocmask returns, which every POSIX
+// system does alike, unlike a wait for a signal with no time (sigtimedwait,
+// which macOS lacks). Async-signal-safe.
+void let_resume_through() {
+  mask(SIG_UNBLOCK, signal_set({SIGCONT}));
+  mask(SIG_BLOCK, signal_set({SIGCONT}));
+  g_term.take_again = 0;
+}
+
 void on_interrupt(int) {
   write_ending_from_handler();
   give_back();
@@ -137,11 +148,8 @@ void on_stop(int) {
   mask(SIG_UNBLOCK, endings);
   take();
   mask(SIG_BLOCK, endings);
-  // The SIGCONT that did it is let through here, so the resume is noted
-  // before anything more is drawn.
-  mask(SIG_UNBLOCK, signal_set({SIGCONT}));
-  mask(SIG_BLOCK, signal_set({SIGCONT}));
-  g_term.take_again = 0;
+  // The SIGCONT that did it.
+  let_resume_through();
   errno = saved;
 }
 
@@ -246,11 +254,9 @@ void reclaim_terminal(TerminalUse use) {
   const sigset_t hold = signal_set({SIGTSTP, SIGCONT});
   sigprocmask(SIG_BLOCK, &hold, &old);
   take();
-  // If that waited for fg, fg's SIGCONT (held above) asked for nothing more
+  // If that waited for fg, fg's SIGCONT (held above) asks for nothing more
   // than this and a repaint.
-  const timespec now{};
-  const sigset_t cont = signal_set({SIGCONT});
-  if (sigtimedwait(&cont, nullptr, &now) == SIGCONT) note_resumed();
+  let_resume_through();
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
