@@ -23,7 +23,14 @@ using terminal::ResultsLine;
 constexpr std::string_view kProgram = "prostate-consult: ";
 
 // A path as it may be shown on a terminal, in quotes.
-std::string quoted(std::string_view path) { return "'" + printable(path) + "'"; }
+// Appended in turn: from "'" + printable(path), the insert at the front, GCC
+// 12 at -O3 warns of a copy that may overlap (-Wrestrict), a false alarm.
+std::string quoted(std::string_view path) {
+  std::string s = "'";
+  s += printable(path);
+  s += '\'';
+  return s;
+}
 
 bool absolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
