@@ -111,6 +111,7 @@ TEST(CommandLineTest, AnArgumentIsEchoedWithItsControlsEscapedAndItsTextAsItIs) 
       {"\xc2\x80\xc2\x9f", "\\xc2\\x80\\xc2\\x9f"},
       // As bare bytes, which an 8-bit terminal obeys.
       {"\x9b" "2J\x85", "\\x9b2J\\x85"},
+      {"\x80\x9f" "x", "\\x80\\x9fx"},  // the first and the last of them
       {"\xe3\x9b", "\xe3\\x9b"},  // no UTF-8 character: E3 wants three bytes
       {"\xe0\x9b\xbf", "\xe0\\x9b\xbf"},  // an overlong form is no character either
       // UTF-8 text, though its bytes after the first lie in 0x80 to 0x9F.
