@@ -4,12 +4,12 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -116,8 +116,11 @@ Ending wait_program(pid_t pid) {
 }
 
 int memory_file(std::string_view contents) {
-  const int fd = memfd_create("test", 0);
-  if (fd < 0) throw std::runtime_error("memfd_create failed");
+  // A file with no name, as on any POSIX system.
+  char name[] = "/tmp/pc-input-XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd < 0) throw std::runtime_error("cannot make a scratch file");
+  unlink(name);
   if (!write_all(fd, contents)) throw std::runtime_error("cannot fill a memory file");
   lseek(fd, 0, SEEK_SET);
   return fd;
