@@ -29,6 +29,24 @@ std::string screen_of(const BashSession& bash) {
   return s.dump();
 }
 
+// After a pause, the shell must list the job as stopped, and nothing but the
+// shell's own plain lines may have reached the terminal since the given
+// point of its output.
+void stays_stopped_unseen(BashSession& bash, std::size_t since_point) {
+  EXPECT_TRUE(bash.command("sleep 0.5"));
+  EXPECT_TRUE(bash.command("jobs"));
+  const std::string since = bash.output().substr(since_point);
+  const std::string listed = since.substr(since.rfind("jobs\r\n"));
+  EXPECT_NE(listed.find("Stopped"), std::string::npos) << "the shell does not list the job as stopped:\n" << since;
+  for (const char c : since) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == 0x1b || b >= 0x80) {
+      ADD_FAILURE() << "the program drew in the background:\n" << since;
+      break;
+    }
+  }
+}
+
 // Ctrl-Z, then bg and a pause: the shell must then list the job as stopped,
 // and nothing but the shell's own plain lines may have reached the terminal
 // since bg. Returns false (with a failure recorded) otherwise.
@@ -41,18 +59,7 @@ bool stopped_in_the_background(BashSession& bash) {
   bash.wait_quiet();
   const std::size_t before_bg = bash.output().size();
   EXPECT_TRUE(bash.command("bg"));
-  EXPECT_TRUE(bash.command("sleep 0.5"));
-  EXPECT_TRUE(bash.command("jobs"));
-  const std::string since = bash.output().substr(before_bg);
-  const std::string listed = since.substr(since.rfind("jobs\r\n"));
-  EXPECT_NE(listed.find("Stopped"), std::string::npos) << "the shell does not list the job as stopped:\n" << since;
-  for (const char c : since) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b == 0x1b || b >= 0x80) {
-      ADD_FAILURE() << "the program drew in the background:\n" << since;
-      break;
-    }
-  }
+  stays_stopped_unseen(bash, before_bg);
   return true;
 }
 
@@ -145,6 +152,26 @@ TEST(BackgroundJobTest, StoppedTwiceTheShellsLinesComeBelowTheDrawingEachTime) {
     bash.wait_quiet();
   }
   // Still answering keys.
+  bash.type("3");
+  EXPECT_TRUE(bash.shown(shown("ＭＥＮＵ戻りは z を入力"), 1)) << screen_of(bash);
+  bash.type("\x03");
+  EXPECT_TRUE(bash.shown("$ ", bash.times_shown("$ ") + 1)) << "Ctrl-C did not end the program";
+  EXPECT_TRUE(bash.exit());
+}
+
+// Started with SIGTTOU and SIGTTIN ignored, as some shells and nohup leave
+// them, and in the background: the terminal must still be able to stop the
+// program before it takes single-key mode or reads a key, and fg then runs it
+// as usual.
+TEST(BackgroundJobTest, StartedInTheBackgroundWithTheTerminalsStopsIgnoredItWaitsForFg) {
+  BashSession bash;
+  ASSERT_TRUE(bash.command("trap '' TTOU TTIN"));  // ignored in every command it starts
+  const std::size_t started = bash.output().size();
+  ASSERT_TRUE(bash.command(BashSession::program() + " &"));
+  stays_stopped_unseen(bash, started);
+  bash.type("fg\r");
+  EXPECT_TRUE(bash.wait_single_key_mode()) << "after fg the terminal is not in single-key mode";
+  ASSERT_TRUE(bash.shown(shown("検索Ｎｏ．を入力して下さい。"), 1)) << "no main menu after fg:\n" << screen_of(bash);
   bash.type("3");
   EXPECT_TRUE(bash.shown(shown("ＭＥＮＵ戻りは z を入力"), 1)) << screen_of(bash);
   bash.type("\x03");
