@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs any missing test dependency (as root, from Debian), then builds and
 # runs every test: the optimised build, the same suite under AddressSanitizer
-# and UndefinedBehaviorSanitizer, the packages, the browser edition in
+# and UndefinedBehaviorSanitizer and in a build with only the calls macOS and
+# the BSDs have too, the packages, the browser edition in
 # chromium, and a bounded fuzz run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,7 +43,9 @@ passed=0
 failed=0
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-for preset in release sanitize; do
+# Builds a preset and runs its tests with ctest, adding up the figures.
+build_and_test() {
+  local preset=$1 status summary total bad
   echo "== $preset build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
@@ -59,7 +62,16 @@ for preset in release sanitize; do
   passed=$((passed + total - bad))
   failed=$((failed + bad))
   [ "$status" -eq 0 ] || { echo "tests: $passed passed, $failed failed"; exit "$status"; }
+}
+for preset in release sanitize; do
+  build_and_test "$preset"
 done
+
+# -- portability: the whole suite again, against a build in which every
+# source is compiled with the calls that Linux has and macOS or the BSDs lack
+# poisoned (cmake/posix_calls_only.h), so that a use of one fails here.
+build_and_test posix
+# -- end of portability
 
 # -- packages: build the .deb and the portable tarball, then check them and
 # their programs (tests/package_test.sh counts its own checks).
