@@ -1,7 +1,15 @@
 #include "support/program.hpp"
 
 #include <fcntl.h>
+// openpty: <pty.h> in glibc, <util.h> on macOS and the other BSDs,
+// <libutil.h> on FreeBSD.
+#if __has_include(<pty.h>)
 #include <pty.h>
+#elif __has_include(<libutil.h>)
+#include <libutil.h>
+#else
+#include <util.h>
+#endif
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
