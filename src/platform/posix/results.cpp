@@ -23,8 +23,9 @@ using terminal::ResultsLine;
 constexpr std::string_view kProgram = "prostate-consult: ";
 
 // A path as it may be shown on a terminal, in quotes.
-// Appended in turn: from "'" + printable(path), the insert at the front, GCC
-// 12 at -O3 warns of a copy that may overlap (-Wrestrict), a false alarm.
+// Built by appending: "'" + printable(path) inserts at the front of the
+// temporary, which GCC 12 at -O3 takes for a copy that may overlap and warns
+// of (-Wrestrict), a false alarm.
 std::string quoted(std::string_view path) {
   std::string s = "'";
   s += printable(path);
