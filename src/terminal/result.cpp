@@ -96,7 +96,7 @@ bool is_index(std::string_view s) {
 }  // namespace
 
 ResultsLine classify_results_line(std::string_view line) {
-  if (!is_text(line)) return ResultsLine::not_text;
+  if (line.size() > kLongestResultsLine || !is_text(line)) return ResultsLine::not_text;
   if (line == kResultsHeader) return ResultsLine::header;
   std::string_view fields[5];
   std::size_t n = 0;

@@ -17,6 +17,7 @@ namespace posix {
 namespace {
 
 using terminal::classify_results_line;
+using terminal::kLongestResultsLine;
 using terminal::kResultsHeader;
 using terminal::ResultsLine;
 
@@ -206,13 +207,15 @@ int print_results(const ResultsPlace& place, int out_fd, int err_fd) {
   const std::string where = quoted(place.file);
   int status = 0;
   std::string pending;  // for standard output, written in large pieces
+  // The line so far, but never more than one byte past the longest, which is
+  // enough for the classifier to refuse it.
   std::string line;
-  bool too_long = false;
   std::size_t number = 0;
   // Takes one whole line; false when the rest of the file is not to be read.
   auto take = [&]() {
     ++number;
-    const ResultsLine kind = too_long ? ResultsLine::not_text : classify_results_line(line);
+    const ResultsLine kind = classify_results_line(line);
+    const bool too_long = line.size() > kLongestResultsLine;
     if (number == 1 && kind != ResultsLine::header) {
       if (kind != ResultsLine::result) {
         say(err_fd, where + " is not a results file: its first line is not \"" + std::string(kResultsHeader) +
@@ -235,7 +238,6 @@ int print_results(const ResultsPlace& place, int out_fd, int err_fd) {
       status = 1;
     }
     line.clear();
-    too_long = false;
     return true;
   };
 
@@ -252,18 +254,13 @@ int print_results(const ResultsPlace& place, int out_fd, int err_fd) {
       }
       if (n == 0) {
         // The last line may lack its end of line.
-        if (!line.empty() || too_long) reading = take();
+        if (!line.empty()) reading = take();
         break;
       }
       for (std::string_view rest(buffer, static_cast<std::size_t>(n)); reading && !rest.empty();) {
         const std::size_t end = rest.find('\n');
         const std::string_view piece = rest.substr(0, end);
-        if (!too_long && line.size() + piece.size() <= kLongestResultsLine)
-          line += piece;
-        else {
-          too_long = true;
-          line.clear();
-        }
+        line.append(piece.substr(0, kLongestResultsLine + 1 - line.size()));
         if (end == std::string_view::npos) break;
         rest.remove_prefix(end + 1);
         reading = take();

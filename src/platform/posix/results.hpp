@@ -26,9 +26,6 @@ ResultsPlace results_place(const char* xdg_state_home, const char* home);
 // empty if the local time cannot be had.
 std::string local_date(std::time_t when);
 
-// The longest line --results reads; a result takes under 50 bytes.
-inline constexpr std::size_t kLongestResultsLine = 1024;
-
 // Adds each result to the file, with the date it is kept. The folders are
 // made 0700 as needed and the file 0600 with its header. The file is only
 // ever appended to, each result in one write under a lock, so that runs at
