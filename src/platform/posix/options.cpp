@@ -34,14 +34,15 @@ CommandLine usage_error(std::string message) {
   return line;
 }
 
-enum class Long { none, help, version, encoding, keep_result, results };
+enum class Long { none, help, version, encoding, keep_result, results, import_results };
 
-constexpr std::array<std::pair<std::string_view, Long>, 5> kLongs{{
+constexpr std::array<std::pair<std::string_view, Long>, 6> kLongs{{
     {"help", Long::help},
     {"version", Long::version},
     {"encoding", Long::encoding},
     {"keep-result", Long::keep_result},
     {"results", Long::results},
+    {"import-results", Long::import_results},
 }};
 
 std::string_view long_name(Long which) {
@@ -156,20 +157,26 @@ CommandLine parse_command_line(const std::vector<std::string_view>& args, const 
       const std::string_view name = arg.substr(2, eq == std::string_view::npos ? eq : eq - 2);
       const Long which = long_option(name);
       if (which == Long::none) return usage_error("unrecognized option '" + printable(arg) + "'");
-      if (which == Long::encoding) {
+      const std::string full = "--" + std::string(long_name(which));
+      if (which == Long::encoding || which == Long::import_results) {
         std::string_view value;
         if (eq != std::string_view::npos) {
           value = arg.substr(eq + 1);
         } else if (i + 1 < args.size()) {
           value = args[++i];
         } else {
-          return usage_error("option '--encoding' requires an argument");
+          return usage_error("option '" + full + "' requires an argument");
+        }
+        if (which == Long::import_results) {
+          if (value.empty()) return usage_error("option '" + full + "' requires a file, or - for standard input");
+          line.action = CommandLine::Action::import_results;
+          line.import_from = value;
+          return line;
         }
         if (!parse_encoding(value, line.settings.encoding))
           return usage_error("invalid encoding '" + printable(value) + "' (choose " + encoding_names() + ")");
         continue;
       }
-      const std::string full = "--" + std::string(long_name(which));
       if (eq != std::string_view::npos) return usage_error("option '" + full + "' doesn't allow an argument");
       if (which == Long::keep_result) {
         line.settings.keep_result = true;

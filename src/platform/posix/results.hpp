@@ -1,5 +1,6 @@
 // Kept results on this machine: where they live, how a verdict's result is
-// added, and how they are read back (--keep-result, --results).
+// added, how they are read back and how a file of them is brought back in
+// (--keep-result, --results, --import-results).
 #pragma once
 
 #include <ctime>
@@ -60,5 +61,15 @@ class ResultsFile : public terminal::ResultSink {
 // number and skipped (status 1). A file that is not a results file, a
 // symbolic link or anything unreadable gives nothing on out_fd (status 1).
 int print_results(const ResultsPlace& place, int out_fd, int err_fd);
+
+// --import-results: adds each result of source (a results file, as --results
+// prints it or the page exports it; "-" for in_fd) that the results file
+// does not hold yet, appending them all in one write under the file's lock,
+// as keep does; the lines already there are never changed. A line that is
+// not a result is reported with its number on err_fd and skipped, and a
+// source that is not a results file adds nothing. Says on out_fd how many
+// were added and how many were there already; returns 1 if any line or
+// anything else failed, else 0.
+int import_results(const ResultsPlace& place, std::string_view source, int in_fd, int out_fd, int err_fd);
 
 }  // namespace posix
