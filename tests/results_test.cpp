@@ -5,13 +5,17 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <regex>
+#include <thread>
 
 #include "support/count.hpp"
 #include "support/keys.hpp"
@@ -51,8 +55,37 @@ class Scratch {
   std::string path_;
 };
 
+// The program as run_piped runs it, its output to memory files, but stopped
+// once it has run for ten seconds: a run held up (on a FIFO, say) fails
+// the test rather than hanging it.
+testing_support::PipedRun run_bounded(std::string_view keys, const std::vector<std::string>& env,
+                                      const std::vector<std::string>& args) {
+  const int in = testing_support::memory_file(keys), out = testing_support::memory_file(""),
+            err = testing_support::memory_file("");
+  const pid_t pid = testing_support::start_program({in, out, err}, env, args);
+  testing_support::PipedRun run;
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  pid_t done = 0;
+  while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (done == pid) {
+    run.ending.exited = WIFEXITED(status);
+    run.ending.status = WEXITSTATUS(status);
+    run.ending.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  } else {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  run.out = testing_support::contents_of(out);
+  run.err = testing_support::contents_of(err);
+  for (int fd : {in, out, err}) close(fd);
+  return run;
+}
+
+// A file's contents; never waits, on a FIFO either.
 std::string read_file(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY);
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
   if (fd < 0) return "(none)";
   std::string s = testing_support::read_to_end(fd);
   close(fd);
@@ -179,6 +212,20 @@ TEST(KeepResultTest, AResultThatCannotBeKeptIsSaidOnceAtTheEndWithStatusOne) {
        },
        "'@/state/prostate-consult/results.csv' does not begin with the results header: left as it is",
        "name,email\n"},
+      {"a first line that only begins with the header",
+       [](const Scratch& s) {
+         write_file(s / "state/prostate-consult/results.csv", "date,hypertrophy,cancer,hypertrophy_index,cancer_indexes\n");
+         return std::vector<std::string>{"XDG_STATE_HOME=" + (s / "state")};
+       },
+       "'@/state/prostate-consult/results.csv' does not begin with the results header: left as it is",
+       "date,hypertrophy,cancer,hypertrophy_index,cancer_indexes\n"},
+      {"a FIFO in the file's place, which must not hold the run up",
+       [](const Scratch& s) {
+         fs::create_directories(s / "state/prostate-consult");
+         mkfifo((s / "state/prostate-consult/results.csv").c_str(), 0600);
+         return std::vector<std::string>{"XDG_STATE_HOME=" + (s / "state")};
+       },
+       "'@/state/prostate-consult/results.csv' is not a regular file", ""},
       {"a full disk, the record cut short",
        [](const Scratch& s) {
          write_file(s / "state/prostate-consult/results.csv", kHeader + kRecord);
@@ -193,7 +240,7 @@ TEST(KeepResultTest, AResultThatCannotBeKeptIsSaidOnceAtTheEndWithStatusOne) {
     std::vector<std::string> env = c.prepare(s);
     if (std::none_of(env.begin(), env.end(), [](const std::string& e) { return e.starts_with("LANG="); }))
       env.push_back("LANG=C");
-    const auto run = run_piped(kKeys, env, {"--keep-result"});
+    const auto run = run_bounded(kKeys, env, {"--keep-result"});
     EXPECT_EQ(testing_support::describe(run.ending), "exit status 1");
     EXPECT_EQ(run.out, screens);
     std::string said = c.said;
@@ -202,6 +249,85 @@ TEST(KeepResultTest, AResultThatCannotBeKeptIsSaidOnceAtTheEndWithStatusOne) {
     if (!c.file_after.empty()) {
       EXPECT_EQ(read_file(s / "state/prostate-consult/results.csv"), c.file_after);
     }
+  }
+}
+
+// A record is added after whatever a results file ends with: the header
+// alone without its end of line is a file with no results yet, and a last
+// line cut short keeps the new record from being glued to it.
+TEST(KeepResultTest, EachRecordStartsALineOfItsOwn) {
+  const std::string cut = "2026-12-20T14:05:09+09:00,8,6,73.";
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string kept_after;  // what comes between the file as it was and the new record
+  } cases[] = {
+      {"the header alone, no end of line", kHeader.substr(0, kHeader.size() - 1), "\n"},
+      {"the header alone", kHeader, ""},
+      {"a last line cut short", kHeader + kRecord + cut, "\n"},
+      {"a whole last line", kHeader + kRecord, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch s;
+    write_file(results_file(s), c.before);
+    const auto run = run_piped(kKeys, state_env(s), {"--keep-result"});
+    EXPECT_EQ(testing_support::describe(run.ending), "exit status 0");
+    EXPECT_EQ(run.err, "");
+    const std::string file = read_file(results_file(s));
+    ASSERT_TRUE(file.starts_with(c.before + c.kept_after)) << file;
+    EXPECT_TRUE(std::regex_match(file.substr(c.before.size() + c.kept_after.size()),
+                                 std::regex("[-0-9T:]{19}\\+09:00,8,6,73\\.0,67\\.0\n")))
+        << file;
+  }
+}
+
+// When the first keep finds a full disk, what it leaves reads as no results
+// at all: no file, or the header whole, however much of the header and the
+// record the disk took before it filled.
+TEST(KeepResultTest, AFullDiskOnTheFirstKeepLeavesNoFileOrAWholeHeader) {
+  for (int room : {0, 1, 20, 55, 56, 70}) {
+    SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
+    Scratch s;
+    const auto run = run_piped(
+        kKeys, testing_support::shim_env({"TZ=JST-9", "XDG_STATE_HOME=" + (s / "a/b/state"),
+                                          "PC_SHIM_DISK_ROOM=" + std::to_string(room)}),
+        {"--keep-result"});
+    EXPECT_EQ(testing_support::describe(run.ending), "exit status 1");
+    EXPECT_EQ(run.err, "prostate-consult: result not kept: cannot write to '" + results_file(s) +
+                           "': No space left on device\n");
+    const std::string file = read_file(results_file(s));
+    EXPECT_TRUE(file == "(none)" || file == kHeader) << file;
+    const auto shown = run_piped("", state_env(s), {"--results"});
+    EXPECT_EQ(testing_support::describe(shown.ending), "exit status 0");
+    EXPECT_EQ(shown.out, kHeader);
+    EXPECT_EQ(shown.err, "");
+  }
+}
+
+TEST(KeepResultTest, TheResultsNotKeptAreCountedInTheOneLine) {
+  Scratch s;
+  write_file(s / "file", "");
+  const std::string twice = consultation_keys(answers_for(8, 6)) + "w" + consultation_keys(answers_for(0, 0)) + "w4";
+  const auto run = run_piped(twice, {"LANG=C", "XDG_STATE_HOME=" + (s / "file/state")}, {"--keep-result"});
+  EXPECT_EQ(testing_support::describe(run.ending), "exit status 1");
+  EXPECT_EQ(run.err, "prostate-consult: 2 results not kept: cannot make the folder '" + s.path() +
+                         "/file/state': Not a directory\n");
+}
+
+// POSIX lets a time zone lie 24 hours off UTC; what is kept there must still
+// read back as a result.
+TEST(KeepResultTest, UnderATimeZone24HoursOffWhatIsKeptReadsBack) {
+  for (const char* tz : {"TZ=ABC-24", "TZ=XYZ+24:59"}) {
+    SCOPED_TRACE(tz);
+    Scratch s;
+    const std::vector<std::string> env = {"LANG=C", tz, "XDG_STATE_HOME=" + s.path()};
+    EXPECT_EQ(testing_support::describe(run_piped(kKeys, env, {"--keep-result"}).ending), "exit status 0");
+    const auto shown = run_piped("", env, {"--results"});
+    EXPECT_EQ(testing_support::describe(shown.ending), "exit status 0");
+    EXPECT_EQ(shown.err, "");
+    EXPECT_TRUE(std::regex_match(shown.out, std::regex(kHeader + "[-0-9T:]{19}\\+00:00,8,6,73\\.0,67\\.0\n")))
+        << shown.out;
   }
 }
 
@@ -266,6 +392,44 @@ TEST(ResultsOptionTest, EachKindOfFileGivesItsOutputLinesAndStatus) {
       {"a result cut short and another glued to it",
        [&](const std::string& f) { write_file(f, kHeader + "2026-12-20T14:05:09+09:00,8,6,73.\n" + second); },
        kHeader + second, "prostate-consult: '@', line 2: not a result; skipped\n", 1},
+      {"the header alone without its end of line",
+       [](const std::string& f) { write_file(f, kHeader.substr(0, kHeader.size() - 1)); }, kHeader, "", 0},
+      // 1024 bytes is the longest line judged by what it holds.
+      {"lines of 1024 and 1025 bytes",
+       [&](const std::string& f) {
+         write_file(f, kHeader + std::string(1024, '7') + "\n" + std::string(1025, '7') + "\n" + kRecord);
+       },
+       kHeader + kRecord,
+       "prostate-consult: '@', line 2: not a result; skipped\n"
+       "prostate-consult: '@', line 3: longer than 1024 bytes; skipped\n",
+       1},
+      {"an overlong last line with no end of line",
+       [&](const std::string& f) { write_file(f, kHeader + kRecord + std::string(5000, '7')); }, kHeader + kRecord,
+       "prostate-consult: '@', line 3: longer than 1024 bytes; skipped\n", 1},
+      {"a last line of 1024 bytes with no end of line",
+       [&](const std::string& f) { write_file(f, kHeader + kRecord + std::string(1024, '7')); }, kHeader + kRecord,
+       "prostate-consult: '@', line 3: not a result; skipped\n", 1},
+      {"controls and what is past Unicode",
+       [&](const std::string& f) {
+         write_file(f, kHeader + "2026-12-20T14:05:09+09:00,8,6,73.0,67.0\x7f\n" +
+                           "2026-12-20T14:05:09+09:00,8,6,73.0,\xc2\x9b" "67.0\n" + "\xf4\x90\x80\x80\n" + second);
+       },
+       kHeader + second,
+       "prostate-consult: '@', line 2: not plain UTF-8 text; skipped\n"
+       "prostate-consult: '@', line 3: not plain UTF-8 text; skipped\n"
+       "prostate-consult: '@', line 4: not plain UTF-8 text; skipped\n",
+       1},
+      {"scores no verdict can give",
+       [&](const std::string& f) {
+         write_file(f, kHeader + "2026-12-20T14:05:09+09:00,99,6,73.0,67.0\n" +
+                           "2026-12-20T14:05:09+09:00,11,10,73.0,67.0\n" + second);
+       },
+       kHeader + second,
+       "prostate-consult: '@', line 2: not a result; skipped\n"
+       "prostate-consult: '@', line 3: not a result; skipped\n",
+       1},
+      {"a FIFO", [](const std::string& f) { mkfifo(f.c_str(), 0600); }, "",
+       "prostate-consult: '@' is not a regular file\n", 1},
       {"an empty file", [](const std::string& f) { write_file(f, ""); }, kHeader,
        "prostate-consult: '@' is empty: it does not even have its header\n", 1},
       {"no header", [&](const std::string& f) { write_file(f, kRecord + second); }, kHeader + kRecord + second,
@@ -290,11 +454,11 @@ TEST(ResultsOptionTest, EachKindOfFileGivesItsOutputLinesAndStatus) {
     fs::create_directories(fs::path(file).parent_path());
     c.make(file);
     const std::string before = read_file(file);
-    const auto run = run_piped("", state_env(s), {"--results"});
+    const auto run = run_bounded("", state_env(s), {"--results"});
     EXPECT_EQ(testing_support::describe(run.ending), "exit status " + std::to_string(c.status));
     EXPECT_EQ(run.out, c.out);
     std::string err = c.err;
-    if (const std::size_t at = err.find('@'); at != std::string::npos) err.replace(at, 1, file);
+    for (std::size_t at; (at = err.find('@')) != std::string::npos;) err.replace(at, 1, file);
     EXPECT_EQ(run.err, err);
     // Reading changes nothing.
     EXPECT_EQ(read_file(file), before);
