@@ -23,7 +23,8 @@ struct ResultsPlace {
 };
 ResultsPlace results_place(const char* xdg_state_home, const char* home);
 
-// The local date and time with its offset from UTC, "2026-12-20T14:05:09+09:00";
+// The local date and time with its offset from UTC, "2026-12-20T14:05:09+09:00"
+// (in UTC where the offset is 24 hours, which a results line cannot hold);
 // empty if the local time cannot be had.
 std::string local_date(std::time_t when);
 
@@ -31,7 +32,8 @@ std::string local_date(std::time_t when);
 // made 0700 as needed and the file 0600 with its header. The file is only
 // ever appended to, each result in one write under a lock, so that runs at
 // the same time all keep theirs and only the first writes the header; a
-// record cut short by a full disk is taken off again. A symbolic link in the
+// record cut short by a full disk is taken off again, and a file made for it
+// taken away, so that there is a whole file or none. A symbolic link in the
 // file's place, or a file that does not begin with the header, is left alone.
 class ResultsFile : public terminal::ResultSink {
  public:
