@@ -646,6 +646,7 @@ TEST(ResultsLockTest, AWriterWaitsWhileTheLockIsHeldElsewhere) {
       {"importing results", {"--import-results", "-"}, kHeader + kRecord + second,
        "2026-12-21T09:00:00\\+09:00,0,0,0\\.0,0\\.0\n"},
   };
+  if (!std::ifstream("/proc/locks")) GTEST_SKIP() << "no list of locks to watch the run by";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Scratch s;
