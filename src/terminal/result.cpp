@@ -15,7 +15,8 @@ std::string result_fields(const Result& result) {
 namespace {
 
 // Well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF)
-// with no control character but tab.
+// with no control character but tab: none of C0, DEL, nor C1 (U+0080 to
+// U+009F, which a UTF-8 terminal obeys).
 bool is_text(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
@@ -28,6 +29,7 @@ bool is_text(std::string_view s) {
     unsigned char low = 0x80, high = 0xBF;  // the second byte's range
     if (b >= 0xC2 && b <= 0xDF) {
       more = 1;
+      if (b == 0xC2) low = 0xA0;
     } else if (b >= 0xE0 && b <= 0xEF) {
       more = 2;
       if (b == 0xE0) low = 0xA0;
@@ -77,8 +79,14 @@ bool all_digits(std::string_view s) {
   return true;
 }
 
-// A score as the verdict writes it: no sign, no leading zero.
-bool is_score(std::string_view s) { return all_digits(s) && s.size() <= 9 && (s.size() == 1 || s.front() != '0'); }
+// A score as the verdict writes it, from 0 to highest: no sign, no leading
+// zero.
+bool is_score(std::string_view s, int highest) {
+  if (!all_digits(s) || s.size() > 9 || (s.size() > 1 && s.front() == '0')) return false;
+  int value = 0;
+  for (char c : s) value = value * 10 + (c - '0');
+  return value <= highest;
+}
 
 // An index as the verdict writes it, from 0 to 100 per cent: fixed point
 // with up to eight decimals, the zeros at the end dropped but one decimal
@@ -96,7 +104,7 @@ bool is_index(std::string_view s) {
 }  // namespace
 
 ResultsLine classify_results_line(std::string_view line) {
-  if (!is_text(line)) return ResultsLine::not_text;
+  if (line.size() > kLongestResultsLine || !is_text(line)) return ResultsLine::not_text;
   if (line == kResultsHeader) return ResultsLine::header;
   std::string_view fields[5];
   std::size_t n = 0;
@@ -108,8 +116,8 @@ ResultsLine classify_results_line(std::string_view line) {
     start = comma + 1;
   }
   if (n != 4) return ResultsLine::not_result;
-  return is_date(fields[0]) && is_score(fields[1]) && is_score(fields[2]) && is_index(fields[3]) &&
-                 is_index(fields[4])
+  return is_date(fields[0]) && is_score(fields[1], kHighestHypertrophy) && is_score(fields[2], kHighestCancer) &&
+                 is_index(fields[3]) && is_index(fields[4])
              ? ResultsLine::result
              : ResultsLine::not_result;
 }

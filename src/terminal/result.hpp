@@ -3,6 +3,7 @@
 // once; the platform adds the date and decides where (and whether) it goes.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -30,14 +31,28 @@ inline constexpr std::string_view kResultsHeader = "date,hypertrophy,cancer,hype
 // ("8,6,73.0,67.0").
 std::string result_fields(const Result& result);
 
-// What a line of a results file holds, its end of line taken off. A result is
-// the local date and time with its offset ("2026-12-20T14:05:09+09:00"), then
-// the four figures exactly as result_fields writes some result.
+// The highest scores a verdict can give, one point a question at most. A
+// results line is checked against these ranges rather than against the
+// weights, so files stay readable should the weights ever change.
+inline constexpr int kHighestHypertrophy = 11;
+inline constexpr int kHighestCancer = 9;
+
+// The longest line a results file may hold, its end of line not counted; a
+// result takes under 50 bytes.
+inline constexpr std::size_t kLongestResultsLine = 1024;
+
+// What a line of a results file holds, its "\n" taken off. A result is the
+// local date and time with its offset ("2026-12-20T14:05:09+09:00"), then the
+// four figures exactly as result_fields writes some result within the ranges
+// (the scores up to the highest, the indexes up to 100.0). The values are
+// handed to the page as they are: keep them.
 enum class ResultsLine {
-  header,
-  result,
-  not_text,    // not UTF-8, or with control characters: garbage
-  not_result,  // text, but neither the header nor a result
+  header = 0,
+  result = 1,
+  // Longer than kLongestResultsLine, not UTF-8, or with a control character
+  // other than tab (C0, DEL or C1, a "\r" too): garbage.
+  not_text = 2,
+  not_result = 3,  // text, but neither the header nor a result
 };
 ResultsLine classify_results_line(std::string_view line);
 

@@ -37,6 +37,14 @@ TEST(ResultsLineTest, TellsTheHeaderAResultAndWhatIsNeither) {
       {"2026-12-20T14:05:09+09:00,8,6,100.5,67.0", not_result},
       {"2026-12-20T14:05:09+09:00,8,6,-0.0,67.0", not_result},
       {"2026-12-20T14:05:09+09:00,8,6, 73.0,67.0", not_result},
+      // Only what a verdict can give: the scores up to 11 and 9, the indexes
+      // up to 100.0.
+      {"2026-12-20T14:05:09+09:00,12,6,73.0,67.0", not_result},
+      {"2026-12-20T14:05:09+09:00,8,10,73.0,67.0", not_result},
+      {"2026-12-20T14:05:09+09:00,99,6,73.0,67.0", not_result},
+      {"2026-12-20T14:05:09+09:00,8,6,73.0,100.5", not_result},
+      {"2026-12-20T14:05:09+09:00,8,6,101.0,67.0", not_result},
+      {"2026-12-20T14:05:09+09:00,8,4294967297,73.0,67.0", not_result},  // past 32 bits
       // Too few or too many fields, or a header that is not quite it.
       {"2026-12-20T14:05:09+09:00,8,6,73.0", not_result},
       {"2026-12-20T14:05:09+09:00,8,6,73.0,67.0,", not_result},
@@ -53,6 +61,22 @@ TEST(ResultsLineTest, TellsTheHeaderAResultAndWhatIsNeither) {
       {"\xe6\x97", not_text},                      // cut short
       {std::string("a\0b", 3), not_text},
       {"\x1b[2J", not_text},
+      {"2026-12-20T14:05:09+09:00,8,6,73.0,67.0\x7f", not_text},  // DEL
+      // C1 controls as UTF-8, the first and the last, and the character
+      // after them, which is text.
+      {"\xc2\x80", not_text},
+      {"\xc2\x9b" "2J", not_text},
+      {"\xc2\x9f", not_text},
+      {"\xc2\xa0", not_result},
+      // Past U+10FFFF, as a four-byte form and with a lead byte of its own.
+      {"\xf4\x90\x80\x80", not_text},
+      {"\xf5\x80\x80\x80", not_text},
+      {"\xf4\x8f\xbf\xbf", not_result},  // U+10FFFF itself
+      // A line is judged by what it holds up to 1024 bytes, and is garbage
+      // past them.
+      {std::string(1024, '7'), not_result},
+      {std::string(1025, '7'), not_text},
+      {"2026-12-20T14:05:09+09:00,8,6,73.0,67.0" + std::string(1024 - 40, ' '), not_result},
   };
   for (const Case& c : cases) EXPECT_EQ(classify_results_line(c.line), c.kind) << c.line;
 }

@@ -172,3 +172,13 @@ int run_on_page(const std::function<void(Console&)>& body) {
 }
 
 }  // namespace web
+
+// The page checks every line it reads (stored entries, imported files) with
+// the one classifier the console uses, rather than a statement of its own:
+// bytes is one line without its "\n"; the answer is terminal::ResultsLine's
+// value (0 header, 1 result, 2 not text, 3 not a result).
+extern "C" EMSCRIPTEN_KEEPALIVE int pc_classify_results_line(const char* bytes, int length) {
+  if (length < 0 || (bytes == nullptr && length > 0)) return static_cast<int>(terminal::ResultsLine::not_text);
+  return static_cast<int>(
+      terminal::classify_results_line(std::string_view(bytes, static_cast<std::size_t>(length))));
+}
