@@ -31,8 +31,9 @@ export const resultChart = (svg, results, width) => {
 
   // Along the time the results were kept; results all of one moment spread
   // out evenly.
+  // A date the browser cannot place (a leap second) spreads them all evenly.
   const times = results.map((r) => Date.parse(r.date));
-  const [first, last] = [Math.min(...times), Math.max(...times)];
+  const [first, last] = times.every(Number.isFinite) ? [Math.min(...times), Math.max(...times)] : [0, 0];
   /** @param {number} i */
   const x = (i) => round(last > first ? left + (right - left) * (times[i] - first) / (last - first)
     : left + (right - left) * i / (results.length - 1));

@@ -34,6 +34,7 @@ const shows = (page, selector) => page.evaluate((s) => {
 // A part's English text (its sentences for people who read no Japanese).
 const english = (page, selector) => page.evaluate((s) => [...document.querySelectorAll(`${s} [lang="en"]`)]
   .filter((e) => e.getClientRects().length > 0).map((e) => e.textContent.replace(/\s+/g, ' ').trim()).join(' '), selector);
+const textOf = (page, selector) => page.evaluate((s) => document.querySelector(s)?.textContent ?? '', selector);
 const entry = (date, h, c, hi, ci) => JSON.stringify({ date, hypertrophy: h, cancer: c, hypertrophy_index: hi, cancer_index: ci });
 
 // Gives #results-import a file, as picking one would: its text, its bytes,
@@ -173,7 +174,7 @@ export default async function ({ test, check, open }) {
       const bad = lines.flatMap(([, kind], i) => (kind === 'bad' ? [i + 1] : []));
       check(said.state === 'done' && said.counts?.join() === `2,2,${bad.length}`, `the counts: ${JSON.stringify(said)}`);
       check(said.lines.join() === bad.join(), `named the lines ${said.lines}, not ${bad}`);
-      check(/[、\d] 行目/.test(await page.textContent('#results-import-said')), 'the Japanese names no line');
+      check(/[、\d] 行目/.test(await textOf(page, '#results-import-said')), 'the Japanese names no line');
       const after = Object.fromEntries(await entries(page));
       check(after[`${PREFIX}0.mine`] === mine, `the kept entry changed: ${after[`${PREFIX}0.mine`]}`);
       const figures = Object.values(after).map((v) => JSON.parse(v)).map((r) => [r.date, r.hypertrophy, r.cancer].join()).sort();
@@ -292,7 +293,7 @@ export default async function ({ test, check, open }) {
       check(await unexported(page) === 3, `after an import: ${await unexported(page)}`);
       await reload(page);
       check(await unexported(page) === 3, `after a reload: ${await unexported(page)}`);
-      check(/[1-9] 件/.test(await page.textContent('#results-unexported')), 'no count in the Japanese');
+      check(/[1-9] 件/.test(await textOf(page, '#results-unexported')), 'no count in the Japanese');
       await exported(page);
       check(await unexported(page) === null, `after the export: ${await unexported(page)}`);
       await reload(page);
