@@ -237,6 +237,8 @@ export default async function ({ test, check, open }) {
       try {
         // The browser's answers, counted; granted only where it grants.
         const stub = (g) => page.evaluate((g) => {
+          // Some engines' builds have no storage manager at all.
+          if (!navigator.storage) Object.defineProperty(navigator, 'storage', { value: {}, configurable: true });
           window.asked = 0;
           window.lasting = false;
           navigator.storage.persist = async () => { window.asked += 1; window.lasting = g; return g; };
@@ -267,7 +269,11 @@ export default async function ({ test, check, open }) {
     // Where the browser says nothing of it, the section claims nothing.
     const page = await fresh();
     try {
-      await page.evaluate(() => { navigator.storage.persisted = () => Promise.reject(new Error('no')); navigator.storage.persist = async () => true; });
+      await page.evaluate(() => {
+        if (!navigator.storage) Object.defineProperty(navigator, 'storage', { value: {}, configurable: true });
+        navigator.storage.persisted = () => Promise.reject(new Error('no'));
+        navigator.storage.persist = async () => true;
+      });
       await give(page, { text: CONSOLE_CSV });
       const said = await english(page, '#results-lasting');
       check(/Home Screen/.test(said) && !/for good/.test(said), `with no answer: ${said}`);
