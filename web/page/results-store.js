@@ -15,13 +15,13 @@ const PREFIX = 'prostate-consult.result.';
 const IN_FILE = 'prostate-consult.in-file';
 // A record's fields in their order in the CSV line.
 /** @type {readonly (keyof ResultRecord)[]} */
-export const FIELDS = ['date', 'hypertrophy', 'cancer', 'hypertrophy_index', 'cancer_index'];
+const FIELDS = ['date', 'hypertrophy', 'cancer', 'hypertrophy_index', 'cancer_index'];
 // The classifier's answers (terminal::ResultsLine).
 const HEADER = 0;
 const RESULT = 1;
 const NOT_TEXT = 2;
 // The largest file an import reads.
-export const IMPORT_LIMIT = 1024 * 1024;
+const IMPORT_LIMIT = 1024 * 1024;
 // At most this much of a line goes to the module, whose heap is small: far
 // past the longest line a results file may hold, so the answer for a longer
 // line is the same.
@@ -36,6 +36,8 @@ const PROBE = 64 * 1024 + 1;
  */
 
 /**
+ * What the page asks of the module: room for a line, and its verdict on it
+ * (terminal::ResultsLine's value).
  * @typedef {{ _malloc(n: number): number, _pc_classify_results_line(at: number, n: number): number, HEAPU8: Uint8Array }} Judging
  */
 
@@ -126,7 +128,8 @@ function resultStore(classify) {
     try { storage().setItem(IN_FILE, JSON.stringify([...new Set(keys)])); } catch { /* shown as not in a file */ }
   }
 
-  const two = (/** @type {number} */ n) => String(Math.abs(n)).padStart(2, '0');
+  /** @param {number} n */
+  const two = (n) => String(Math.abs(n)).padStart(2, '0');
   // The local date and time, to the second, with the offset from UTC.
   /** @param {Date} d */
   function localDate(d) {

@@ -48,16 +48,26 @@ export const keptResults = () => {
   let persisted = false;
   let asked = false;
 
-  function say(/** @type {string} */ state) {
+  // Shows the parts of root whose data-when is one of these states.
+  /** @param {Element} root @param {string[]} states */
+  function showWhen(root, states) {
+    for (const e of /** @type {NodeListOf<HTMLElement>} */ (root.querySelectorAll('[data-when]'))) {
+      e.hidden = !states.includes(e.dataset.when ?? '');
+    }
+  }
+
+  /** @param {string} state */
+  function say(state) {
     button.dataset.state = state;
-    for (const s of button.querySelectorAll('[data-when]')) /** @type {HTMLElement} */ (s).hidden = /** @type {HTMLElement} */ (s).dataset.when !== state;
+    showWhen(button, [state]);
     if (state === 'offer') button.removeAttribute('aria-disabled');
     else button.setAttribute('aria-disabled', 'true');
     said.textContent = state === 'offer' ? '' : state === 'kept' ? text('kept')
       : (button.querySelector(`[data-when="${state}"]`)?.textContent ?? '').trim();
   }
 
-  function offer(/** @type {string} */ fields) {
+  /** @param {string} fields */
+  function offer(fields) {
     verdict = { fields, date: new Date() };
     say('offer');
     bar.hidden = false;
@@ -97,9 +107,11 @@ export const keptResults = () => {
   });
 
   // "2026-12-20T14:05:09+09:00" as the table shows it.
-  const when = (/** @type {string} */ date) => `${date.slice(0, 10)} ${date.slice(11, 19)}`;
+  /** @param {string} date */
+  const when = (date) => `${date.slice(0, 10)} ${date.slice(11, 19)}`;
 
-  function row(/** @type {import('./results-store.js').KeptResult} */ r) {
+  /** @param {import('./types.js').KeptResult} r */
+  function row(r) {
     const tr = document.createElement('tr');
     const th = document.createElement('th');
     th.scope = 'row';
@@ -107,7 +119,8 @@ export const keptResults = () => {
     time.dateTime = r.date;
     // The day and the time each whole, on one line or two.
     const [day = '', clock = ''] = when(r.date).split(' ');
-    const span = (/** @type {string} */ t) => Object.assign(document.createElement('span'), { textContent: t });
+    /** @param {string} t */
+    const span = (t) => Object.assign(document.createElement('span'), { textContent: t });
     time.append(span(day), ' ', span(clock));
     th.append(time);
     tr.append(th);
@@ -160,7 +173,8 @@ export const keptResults = () => {
     }
   }
 
-  function setCount(/** @type {Element} */ where, /** @type {number} */ n) {
+  /** @param {Element} where @param {number} n */
+  function setCount(where, n) {
     for (const c of where.querySelectorAll('.count')) c.textContent = String(n);
   }
 
@@ -184,7 +198,7 @@ export const keptResults = () => {
     part('import').hidden = Boolean(refused);
     lasting.hidden = Boolean(refused);
     lasting.dataset.lasting = keeps ? 'yes' : 'no';
-    for (const e of lasting.querySelectorAll('[data-when]')) /** @type {HTMLElement} */ (e).hidden = /** @type {HTMLElement} */ (e).dataset.when !== lasting.dataset.lasting;
+    showWhen(lasting, [keeps ? 'yes' : 'no']);
     part('unreadable').hidden = unreadable.length === 0;
     setCount(part('unreadable'), unreadable.length);
     unexported.hidden = notInFile === 0;
@@ -229,19 +243,24 @@ export const keptResults = () => {
   });
 
   // What an import came to, in the parts of #results-import-said.
-  function tell(/** @type {import('./results-store.js').Imported} */ outcome) {
+  /** @param {import('./results-store.js').Imported} outcome */
+  function tell(outcome) {
     const parts = outcome.state === 'done' || outcome.state === 'full' || outcome.state === 'refused'
       ? ['done', ...(outcome.bad.length ? ['bad-lines'] : []), ...(outcome.state === 'done' ? [] : [outcome.state])]
       : [outcome.state];
-    for (const p of imported.querySelectorAll('[data-when]')) /** @type {HTMLElement} */ (p).hidden = !parts.includes(/** @type {HTMLElement} */ (p).dataset.when ?? '');
+    showWhen(imported, parts);
     if ('added' in outcome) {
-      const fill = (/** @type {string} */ cls, /** @type {string} */ value) => {
+      /** @param {string} cls @param {string} value */
+      const fill = (cls, value) => {
         for (const e of imported.querySelectorAll(`.${cls}`)) e.textContent = value;
       };
       fill('added', String(outcome.added));
       fill('already', String(outcome.already));
       fill('bad', String(outcome.bad.length));
-      for (const e of imported.querySelectorAll('.lines')) e.textContent = outcome.bad.join(/** @type {HTMLElement} */ (e).dataset.join ?? ', ');
+      // Each language's own list: "3、7" and "3, 7".
+      for (const e of /** @type {NodeListOf<HTMLElement>} */ (imported.querySelectorAll('.lines'))) {
+        e.textContent = outcome.bad.join(e.dataset.join ?? ', ');
+      }
     }
     imported.dataset.state = outcome.state;
   }
@@ -250,7 +269,7 @@ export const keptResults = () => {
     const file = input.files?.[0];
     if (!file) return;
     imported.dataset.state = 'reading';
-    for (const p of imported.querySelectorAll('[data-when]')) /** @type {HTMLElement} */ (p).hidden = true;
+    showWhen(imported, []);
     const s = store ?? await opening;
     const outcome = await s.importFile(file);
     // The same file can be picked again.
