@@ -67,7 +67,7 @@ TEST(CommandLineProgramTest, EachCommandLineGivesItsStatusAndOutput) {
                                  "sjis", "shift_jis", "shift-jis", "cp932", "no medical diagnosis",
                                  "Ctrl-C (or Ctrl-\\) ends the program at any moment", "NO_COLOR",
                                  "80 columns by 25 rows (24 rows at the least)", "once installed: man prostate-consult",
-                                 "--keep-result", "--results",
+                                 "--keep-result", "--results", "--import-results=FILE",
                                  "$XDG_STATE_HOME/prostate-consult/results.csv",
                                  "~/.local/state/prostate-consult/results.csv", "delete that file"})
           EXPECT_NE(run.out.find(part), std::string::npos) << part;

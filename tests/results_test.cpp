@@ -4,14 +4,21 @@
 #include <gmock/gmock.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <regex>
+#include <sstream>
+#include <thread>
 
 #include "support/count.hpp"
 #include "support/keys.hpp"
@@ -51,8 +58,37 @@ class Scratch {
   std::string path_;
 };
 
+// The program as run_piped runs it, its output to memory files, but stopped
+// once it has run for ten seconds: a run held up (on a FIFO, say) fails
+// the test rather than hanging it.
+testing_support::PipedRun run_bounded(std::string_view keys, const std::vector<std::string>& env,
+                                      const std::vector<std::string>& args) {
+  const int in = testing_support::memory_file(keys), out = testing_support::memory_file(""),
+            err = testing_support::memory_file("");
+  const pid_t pid = testing_support::start_program({in, out, err}, env, args);
+  testing_support::PipedRun run;
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  pid_t done = 0;
+  while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (done == pid) {
+    run.ending.exited = WIFEXITED(status);
+    run.ending.status = WEXITSTATUS(status);
+    run.ending.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  } else {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  run.out = testing_support::contents_of(out);
+  run.err = testing_support::contents_of(err);
+  for (int fd : {in, out, err}) close(fd);
+  return run;
+}
+
+// A file's contents; never waits, on a FIFO either.
 std::string read_file(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY);
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
   if (fd < 0) return "(none)";
   std::string s = testing_support::read_to_end(fd);
   close(fd);
@@ -179,6 +215,20 @@ TEST(KeepResultTest, AResultThatCannotBeKeptIsSaidOnceAtTheEndWithStatusOne) {
        },
        "'@/state/prostate-consult/results.csv' does not begin with the results header: left as it is",
        "name,email\n"},
+      {"a first line that only begins with the header",
+       [](const Scratch& s) {
+         write_file(s / "state/prostate-consult/results.csv", "date,hypertrophy,cancer,hypertrophy_index,cancer_indexes\n");
+         return std::vector<std::string>{"XDG_STATE_HOME=" + (s / "state")};
+       },
+       "'@/state/prostate-consult/results.csv' does not begin with the results header: left as it is",
+       "date,hypertrophy,cancer,hypertrophy_index,cancer_indexes\n"},
+      {"a FIFO in the file's place, which must not hold the run up",
+       [](const Scratch& s) {
+         fs::create_directories(s / "state/prostate-consult");
+         mkfifo((s / "state/prostate-consult/results.csv").c_str(), 0600);
+         return std::vector<std::string>{"XDG_STATE_HOME=" + (s / "state")};
+       },
+       "'@/state/prostate-consult/results.csv' is not a regular file", ""},
       {"a full disk, the record cut short",
        [](const Scratch& s) {
          write_file(s / "state/prostate-consult/results.csv", kHeader + kRecord);
@@ -193,7 +243,7 @@ TEST(KeepResultTest, AResultThatCannotBeKeptIsSaidOnceAtTheEndWithStatusOne) {
     std::vector<std::string> env = c.prepare(s);
     if (std::none_of(env.begin(), env.end(), [](const std::string& e) { return e.starts_with("LANG="); }))
       env.push_back("LANG=C");
-    const auto run = run_piped(kKeys, env, {"--keep-result"});
+    const auto run = run_bounded(kKeys, env, {"--keep-result"});
     EXPECT_EQ(testing_support::describe(run.ending), "exit status 1");
     EXPECT_EQ(run.out, screens);
     std::string said = c.said;
@@ -202,6 +252,85 @@ TEST(KeepResultTest, AResultThatCannotBeKeptIsSaidOnceAtTheEndWithStatusOne) {
     if (!c.file_after.empty()) {
       EXPECT_EQ(read_file(s / "state/prostate-consult/results.csv"), c.file_after);
     }
+  }
+}
+
+// A record is added after whatever a results file ends with: the header
+// alone without its end of line is a file with no results yet, and a last
+// line cut short keeps the new record from being glued to it.
+TEST(KeepResultTest, EachRecordStartsALineOfItsOwn) {
+  const std::string cut = "2026-12-20T14:05:09+09:00,8,6,73.";
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string kept_after;  // what comes between the file as it was and the new record
+  } cases[] = {
+      {"the header alone, no end of line", kHeader.substr(0, kHeader.size() - 1), "\n"},
+      {"the header alone", kHeader, ""},
+      {"a last line cut short", kHeader + kRecord + cut, "\n"},
+      {"a whole last line", kHeader + kRecord, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch s;
+    write_file(results_file(s), c.before);
+    const auto run = run_piped(kKeys, state_env(s), {"--keep-result"});
+    EXPECT_EQ(testing_support::describe(run.ending), "exit status 0");
+    EXPECT_EQ(run.err, "");
+    const std::string file = read_file(results_file(s));
+    ASSERT_TRUE(file.starts_with(c.before + c.kept_after)) << file;
+    EXPECT_TRUE(std::regex_match(file.substr(c.before.size() + c.kept_after.size()),
+                                 std::regex("[-0-9T:]{19}\\+09:00,8,6,73\\.0,67\\.0\n")))
+        << file;
+  }
+}
+
+// When the first keep finds a full disk, what it leaves reads as no results
+// at all: no file, or the header whole, however much of the header and the
+// record the disk took before it filled.
+TEST(KeepResultTest, AFullDiskOnTheFirstKeepLeavesNoFileOrAWholeHeader) {
+  for (int room : {0, 1, 20, 55, 56, 70}) {
+    SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
+    Scratch s;
+    const auto run = run_piped(
+        kKeys, testing_support::shim_env({"TZ=JST-9", "XDG_STATE_HOME=" + (s / "a/b/state"),
+                                          "PC_SHIM_DISK_ROOM=" + std::to_string(room)}),
+        {"--keep-result"});
+    EXPECT_EQ(testing_support::describe(run.ending), "exit status 1");
+    EXPECT_EQ(run.err, "prostate-consult: result not kept: cannot write to '" + results_file(s) +
+                           "': No space left on device\n");
+    const std::string file = read_file(results_file(s));
+    EXPECT_TRUE(file == "(none)" || file == kHeader) << file;
+    const auto shown = run_piped("", state_env(s), {"--results"});
+    EXPECT_EQ(testing_support::describe(shown.ending), "exit status 0");
+    EXPECT_EQ(shown.out, kHeader);
+    EXPECT_EQ(shown.err, "");
+  }
+}
+
+TEST(KeepResultTest, TheResultsNotKeptAreCountedInTheOneLine) {
+  Scratch s;
+  write_file(s / "file", "");
+  const std::string twice = consultation_keys(answers_for(8, 6)) + "w" + consultation_keys(answers_for(0, 0)) + "w4";
+  const auto run = run_piped(twice, {"LANG=C", "XDG_STATE_HOME=" + (s / "file/state")}, {"--keep-result"});
+  EXPECT_EQ(testing_support::describe(run.ending), "exit status 1");
+  EXPECT_EQ(run.err, "prostate-consult: 2 results not kept: cannot make the folder '" + s.path() +
+                         "/file/state': Not a directory\n");
+}
+
+// POSIX lets a time zone lie 24 hours off UTC; what is kept there must still
+// read back as a result.
+TEST(KeepResultTest, UnderATimeZone24HoursOffWhatIsKeptReadsBack) {
+  for (const char* tz : {"TZ=ABC-24", "TZ=XYZ+24:59"}) {
+    SCOPED_TRACE(tz);
+    Scratch s;
+    const std::vector<std::string> env = {"LANG=C", tz, "XDG_STATE_HOME=" + s.path()};
+    EXPECT_EQ(testing_support::describe(run_piped(kKeys, env, {"--keep-result"}).ending), "exit status 0");
+    const auto shown = run_piped("", env, {"--results"});
+    EXPECT_EQ(testing_support::describe(shown.ending), "exit status 0");
+    EXPECT_EQ(shown.err, "");
+    EXPECT_TRUE(std::regex_match(shown.out, std::regex(kHeader + "[-0-9T:]{19}\\+00:00,8,6,73\\.0,67\\.0\n")))
+        << shown.out;
   }
 }
 
@@ -266,6 +395,44 @@ TEST(ResultsOptionTest, EachKindOfFileGivesItsOutputLinesAndStatus) {
       {"a result cut short and another glued to it",
        [&](const std::string& f) { write_file(f, kHeader + "2026-12-20T14:05:09+09:00,8,6,73.\n" + second); },
        kHeader + second, "prostate-consult: '@', line 2: not a result; skipped\n", 1},
+      {"the header alone without its end of line",
+       [](const std::string& f) { write_file(f, kHeader.substr(0, kHeader.size() - 1)); }, kHeader, "", 0},
+      // 1024 bytes is the longest line judged by what it holds.
+      {"lines of 1024 and 1025 bytes",
+       [&](const std::string& f) {
+         write_file(f, kHeader + std::string(1024, '7') + "\n" + std::string(1025, '7') + "\n" + kRecord);
+       },
+       kHeader + kRecord,
+       "prostate-consult: '@', line 2: not a result; skipped\n"
+       "prostate-consult: '@', line 3: longer than 1024 bytes; skipped\n",
+       1},
+      {"an overlong last line with no end of line",
+       [&](const std::string& f) { write_file(f, kHeader + kRecord + std::string(5000, '7')); }, kHeader + kRecord,
+       "prostate-consult: '@', line 3: longer than 1024 bytes; skipped\n", 1},
+      {"a last line of 1024 bytes with no end of line",
+       [&](const std::string& f) { write_file(f, kHeader + kRecord + std::string(1024, '7')); }, kHeader + kRecord,
+       "prostate-consult: '@', line 3: not a result; skipped\n", 1},
+      {"controls and what is past Unicode",
+       [&](const std::string& f) {
+         write_file(f, kHeader + "2026-12-20T14:05:09+09:00,8,6,73.0,67.0\x7f\n" +
+                           "2026-12-20T14:05:09+09:00,8,6,73.0,\xc2\x9b" "67.0\n" + "\xf4\x90\x80\x80\n" + second);
+       },
+       kHeader + second,
+       "prostate-consult: '@', line 2: not plain UTF-8 text; skipped\n"
+       "prostate-consult: '@', line 3: not plain UTF-8 text; skipped\n"
+       "prostate-consult: '@', line 4: not plain UTF-8 text; skipped\n",
+       1},
+      {"scores no verdict can give",
+       [&](const std::string& f) {
+         write_file(f, kHeader + "2026-12-20T14:05:09+09:00,99,6,73.0,67.0\n" +
+                           "2026-12-20T14:05:09+09:00,11,10,73.0,67.0\n" + second);
+       },
+       kHeader + second,
+       "prostate-consult: '@', line 2: not a result; skipped\n"
+       "prostate-consult: '@', line 3: not a result; skipped\n",
+       1},
+      {"a FIFO", [](const std::string& f) { mkfifo(f.c_str(), 0600); }, "",
+       "prostate-consult: '@' is not a regular file\n", 1},
       {"an empty file", [](const std::string& f) { write_file(f, ""); }, kHeader,
        "prostate-consult: '@' is empty: it does not even have its header\n", 1},
       {"no header", [&](const std::string& f) { write_file(f, kRecord + second); }, kHeader + kRecord + second,
@@ -290,14 +457,221 @@ TEST(ResultsOptionTest, EachKindOfFileGivesItsOutputLinesAndStatus) {
     fs::create_directories(fs::path(file).parent_path());
     c.make(file);
     const std::string before = read_file(file);
-    const auto run = run_piped("", state_env(s), {"--results"});
+    const auto run = run_bounded("", state_env(s), {"--results"});
     EXPECT_EQ(testing_support::describe(run.ending), "exit status " + std::to_string(c.status));
     EXPECT_EQ(run.out, c.out);
     std::string err = c.err;
-    if (const std::size_t at = err.find('@'); at != std::string::npos) err.replace(at, 1, file);
+    for (std::size_t at; (at = err.find('@')) != std::string::npos;) err.replace(at, 1, file);
     EXPECT_EQ(run.err, err);
     // Reading changes nothing.
     EXPECT_EQ(read_file(file), before);
+  }
+}
+
+// The file is read 64 KiB at a time: lines of differing lengths put the
+// read boundaries at different places in the lines across them.
+TEST(ResultsOptionTest, LinesAcrossTheReadBoundariesAreReadWhole) {
+  Scratch s;
+  std::string file = kHeader;
+  for (int i = 0; file.size() < 4 * 65536 + 100; ++i)
+    file += "2026-12-20T14:05:09+09:00," + std::to_string(i % 12) + "," + std::to_string(i % 10) + "," +
+            std::to_string(i % 100) + "." + std::to_string(i % 7 + 1) + "," + std::to_string(i % 37) + ".25\n";
+  std::size_t cut = 0;  // lines that the boundaries fall inside
+  for (std::size_t at = 65536; at < file.size(); at += 65536) cut += file[at - 1] != '\n';
+  ASSERT_GE(cut, 3u);
+  write_file(results_file(s), file);
+  const auto run = run_piped("", state_env(s), {"--results"});
+  EXPECT_EQ(testing_support::describe(run.ending), "exit status 0");
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(run.out == file) << "the output differs from the file, " << run.out.size() << " bytes of "
+                               << file.size();
+}
+
+// A full device for standard output is a write error, whether the output is
+// the header alone or written in several pieces.
+TEST(ResultsOptionTest, IntoAFullDeviceExitsOne) {
+  std::string many = kHeader;
+  while (many.size() < 200000) many += kRecord;
+  const std::string* const files[] = {nullptr, &kHeader, &many};
+  for (const std::string* contents : files) {
+    SCOPED_TRACE(contents == nullptr ? "no file" : std::to_string(contents->size()) + " bytes");
+    Scratch s;
+    if (contents != nullptr) write_file(results_file(s), *contents);
+    const int in = testing_support::memory_file(""), err = testing_support::memory_file("");
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    const auto ending = testing_support::wait_program(testing_support::start_program({in, full, err}, state_env(s),
+                                                                                     {"--results"}));
+    EXPECT_EQ(testing_support::describe(ending), "exit status 1");
+    EXPECT_EQ(testing_support::contents_of(err), "prostate-consult: write error: No space left on device\n");
+    for (int fd : {in, err, full}) close(fd);
+  }
+}
+
+// The path goes to a terminal, so an ESC in it is shown as its escape.
+TEST(ResultsOptionTest, AControlInThePathIsShownEscaped) {
+  Scratch s;
+  write_file(s / "\x1b[31m", "");
+  const std::string state = s / "\x1b[31m/state";
+  const std::string shown = s.path() + "/\\x1b[31m/state";
+  const auto read = run_piped("", {"LANG=C", "XDG_STATE_HOME=" + state}, {"--results"});
+  EXPECT_EQ(read.err, "prostate-consult: cannot open '" + shown + "/prostate-consult/results.csv': Not a directory\n");
+  const auto kept = run_piped(kKeys, {"LANG=C", "XDG_STATE_HOME=" + state}, {"--keep-result"});
+  EXPECT_EQ(kept.err, "prostate-consult: result not kept: cannot make the folder '" + shown + "': Not a directory\n");
+}
+
+// --results in one place, --import-results of its output in another: the
+// same results, from a file or from standard input.
+TEST(ImportResultsTest, WhatResultsPrintsImportsIntoAnEmptyPlaceAsTheSameResults) {
+  Scratch from;
+  const std::string twice = consultation_keys(answers_for(8, 6)) + "w" + consultation_keys(answers_for(11, 9)) + "w4";
+  ASSERT_EQ(testing_support::describe(run_piped(twice, state_env(from), {"--keep-result"}).ending), "exit status 0");
+  const auto printed = run_piped("", state_env(from), {"--results"});
+  ASSERT_EQ(count(printed.out, "\n"), 3u) << printed.out;
+  write_file(from / "saved.csv", printed.out);
+  for (const std::string& source : {from / "saved.csv", std::string("-")}) {
+    SCOPED_TRACE(source);
+    Scratch to;
+    const auto imported = run_piped(printed.out, state_env(to), {"--import-results", source});
+    EXPECT_EQ(testing_support::describe(imported.ending), "exit status 0");
+    EXPECT_EQ(imported.out, "2 results added, 0 already kept, 0 lines not read\n");
+    EXPECT_EQ(imported.err, "");
+    EXPECT_EQ(run_piped("", state_env(to), {"--results"}).out, printed.out);
+    EXPECT_EQ(mode_of(results_file(to)), 0600u);
+  }
+}
+
+TEST(ImportResultsTest, AddsWhatIsNotKeptYetAndChangesNothingElse) {
+  const std::string second = "2026-12-21T09:00:00+09:00,0,0,0.0,0.0\n";
+  const std::string third = "2026-12-22T09:00:00+09:00,11,9,100.0,100.0\n";
+  const std::string none = "(none)";
+  struct Case {
+    const char* what;
+    std::string kept;    // the results file before, or none
+    std::string source;  // the file imported
+    std::string after;   // the results file after
+    std::string out;
+    std::string err;  // with @ for the source, % for the results file
+    int status;
+    std::vector<std::string> env = {};
+  } cases[] = {
+      {"into no file yet", none, kHeader + kRecord + second, kHeader + kRecord + second,
+       "2 results added, 0 already kept, 0 lines not read\n", "", 0},
+      {"what is there already, twice over, and the same result at another time of day", kHeader + kRecord,
+       kHeader + second + kRecord + second + "2026-12-20T14:05:10+09:00,8,6,73.0,67.0\n",
+       kHeader + kRecord + second + "2026-12-20T14:05:10+09:00,8,6,73.0,67.0\n",
+       "2 results added, 2 already kept, 0 lines not read\n", "", 0},
+      {"bad lines, named by their numbers", kHeader + kRecord,
+       kHeader + "oops\n" + second + "2026-12-20T14:05:09+09:00,99,6,73.0,67.0\n" + third + "\xff\n",
+       kHeader + kRecord + second + third, "2 results added, 0 already kept, 3 lines not read\n",
+       "prostate-consult: '@', line 2: not a result; skipped\n"
+       "prostate-consult: '@', line 4: not a result; skipped\n"
+       "prostate-consult: '@', line 6: not plain UTF-8 text; skipped\n",
+       1},
+      {"no header", none, kRecord, kHeader + kRecord, "1 result added, 0 already kept, 0 lines not read\n",
+       "prostate-consult: '@', line 1: the header is missing; the results are read without it\n", 1},
+      {"the header alone", none, kHeader, none, "0 results added, 0 already kept, 0 lines not read\n", "", 0},
+      {"another program's file", kHeader + kRecord, "name,email\n" + kRecord, kHeader + kRecord, "",
+       "prostate-consult: '@' is not a results file: its first line is not "
+       "\"date,hypertrophy,cancer,hypertrophy_index,cancer_index\"\n",
+       1},
+      {"a file with Windows ends of line", none, "date,hypertrophy,cancer,hypertrophy_index,cancer_index\r\n" + kRecord,
+       none, "",
+       "prostate-consult: '@' is not a results file: its first line is not "
+       "\"date,hypertrophy,cancer,hypertrophy_index,cancer_index\"\n",
+       1},
+      {"an empty file", kHeader, "", kHeader, "0 results added, 0 already kept, 0 lines not read\n",
+       "prostate-consult: '@' is empty: it does not even have its header\n", 1},
+      {"into another program's file", "name,email\n", kHeader + kRecord, "name,email\n", "",
+       "prostate-consult: results not imported: '%' does not begin with the results header: left as it is\n", 1},
+      {"into a file whose last line was cut short", kHeader + "2026-12-20T14:05:09+09:00,8,6,7", kHeader + kRecord,
+       kHeader + "2026-12-20T14:05:09+09:00,8,6,7\n" + kRecord, "1 result added, 0 already kept, 0 lines not read\n",
+       "", 0},
+      {"into the header alone without its end of line", kHeader.substr(0, kHeader.size() - 1), kHeader + kRecord,
+       kHeader + kRecord, "1 result added, 0 already kept, 0 lines not read\n", "", 0},
+      {"onto a full disk", kHeader + kRecord, kHeader + second + third, kHeader + kRecord, "",
+       "prostate-consult: results not imported: cannot write to '%': No space left on device\n", 1,
+       testing_support::shim_env({"PC_SHIM_DISK_ROOM=50"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch s;
+    if (c.kept != none) write_file(results_file(s), c.kept);
+    write_file(s / "import.csv", c.source);
+    std::vector<std::string> env = state_env(s, c.env);
+    const auto run = run_piped("", env, {"--import-results", s / "import.csv"});
+    EXPECT_EQ(testing_support::describe(run.ending), "exit status " + std::to_string(c.status));
+    EXPECT_EQ(run.out, c.out);
+    std::string err = c.err;
+    for (std::size_t at; (at = err.find('@')) != std::string::npos;) err.replace(at, 1, s / "import.csv");
+    for (std::size_t at; (at = err.find('%')) != std::string::npos;) err.replace(at, 1, results_file(s));
+    EXPECT_EQ(run.err, err);
+    EXPECT_EQ(read_file(results_file(s)), c.after);
+  }
+}
+
+TEST(ImportResultsTest, ASourceThatCannotBeOpenedAddsNothing) {
+  Scratch s;
+  const auto run = run_piped("", state_env(s), {"--import-results", s / "missing.csv"});
+  EXPECT_EQ(testing_support::describe(run.ending), "exit status 1");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "prostate-consult: cannot open '" + (s / "missing.csv") + "': No such file or directory\n");
+  EXPECT_TRUE(fs::is_empty(s.path()));
+}
+
+// Whether pid waits for a lock, as Linux lists the locks: a waiter's line
+// reads "3: -> FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF".
+bool waits_for_lock(pid_t pid) {
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream words(line);
+    std::string number, arrow, kind, advisory, mode;
+    pid_t who = 0;
+    if (words >> number >> arrow >> kind >> advisory >> mode >> who && arrow == "->" && who == pid) return true;
+  }
+  return false;
+}
+
+// Every run that writes the file takes its lock first: with the lock held
+// here, the run waits and writes nothing, and goes on once it is let go.
+TEST(ResultsLockTest, AWriterWaitsWhileTheLockIsHeldElsewhere) {
+  const std::string second = "2026-12-21T09:00:00+09:00,0,0,0.0,0.0\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+    std::string added;  // a pattern
+  } cases[] = {
+      {"keeping a result", {"--keep-result"}, kKeys, "[-0-9T:]{19}\\+09:00,8,6,73\\.0,67\\.0\n"},
+      {"importing results", {"--import-results", "-"}, kHeader + kRecord + second,
+       "2026-12-21T09:00:00\\+09:00,0,0,0\\.0,0\\.0\n"},
+  };
+  if (!std::ifstream("/proc/locks")) GTEST_SKIP() << "no list of locks to watch the run by";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch s;
+    write_file(results_file(s), kHeader + kRecord);
+    const int held = open(results_file(s).c_str(), O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const int in = testing_support::memory_file(c.input), null = open("/dev/null", O_WRONLY);
+    const pid_t pid = testing_support::start_program({in, null, null}, state_env(s), c.args);
+    bool waiting = false, ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int status = 0;
+    while (!(waiting = waits_for_lock(pid)) && !(ended = waitpid(pid, &status, WNOHANG) == pid) &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(waiting) << (ended ? "the run ended without waiting for the lock" : "the run never waited");
+    EXPECT_EQ(read_file(results_file(s)), kHeader + kRecord);
+    flock(held, LOCK_UN);
+    close(held);
+    if (!ended) {
+      EXPECT_EQ(testing_support::describe(testing_support::wait_program(pid)), "exit status 0");
+    }
+    for (int fd : {in, null}) close(fd);
+    const std::string file = read_file(results_file(s));
+    ASSERT_TRUE(file.starts_with(kHeader + kRecord)) << file;
+    EXPECT_TRUE(std::regex_match(file.substr(kHeader.size() + kRecord.size()), std::regex(c.added))) << file;
   }
 }
 

@@ -36,6 +36,9 @@ int main(int argc, char** argv) {
     case posix::CommandLine::Action::results:
       return posix::print_results(posix::results_place(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")),
                                   STDOUT_FILENO, STDERR_FILENO);
+    case posix::CommandLine::Action::import_results:
+      return posix::import_results(posix::results_place(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")),
+                                   line.import_from, STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);
     case posix::CommandLine::Action::usage_error: {
       const std::string text = posix::usage_error_text(line);
       [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());

@@ -34,14 +34,15 @@ CommandLine usage_error(std::string message) {
   return line;
 }
 
-enum class Long { none, help, version, encoding, keep_result, results };
+enum class Long { none, help, version, encoding, keep_result, results, import_results };
 
-constexpr std::array<std::pair<std::string_view, Long>, 5> kLongs{{
+constexpr std::array<std::pair<std::string_view, Long>, 6> kLongs{{
     {"help", Long::help},
     {"version", Long::version},
     {"encoding", Long::encoding},
     {"keep-result", Long::keep_result},
     {"results", Long::results},
+    {"import-results", Long::import_results},
 }};
 
 std::string_view long_name(Long which) {
@@ -156,20 +157,26 @@ CommandLine parse_command_line(const std::vector<std::string_view>& args, const 
       const std::string_view name = arg.substr(2, eq == std::string_view::npos ? eq : eq - 2);
       const Long which = long_option(name);
       if (which == Long::none) return usage_error("unrecognized option '" + printable(arg) + "'");
-      if (which == Long::encoding) {
+      const std::string full = "--" + std::string(long_name(which));
+      if (which == Long::encoding || which == Long::import_results) {
         std::string_view value;
         if (eq != std::string_view::npos) {
           value = arg.substr(eq + 1);
         } else if (i + 1 < args.size()) {
           value = args[++i];
         } else {
-          return usage_error("option '--encoding' requires an argument");
+          return usage_error("option '" + full + "' requires an argument");
+        }
+        if (which == Long::import_results) {
+          if (value.empty()) return usage_error("option '" + full + "' requires a file, or - for standard input");
+          line.action = CommandLine::Action::import_results;
+          line.import_from = value;
+          return line;
         }
         if (!parse_encoding(value, line.settings.encoding))
           return usage_error("invalid encoding '" + printable(value) + "' (choose " + encoding_names() + ")");
         continue;
       }
-      const std::string full = "--" + std::string(long_name(which));
       if (eq != std::string_view::npos) return usage_error("option '" + full + "' doesn't allow an argument");
       if (which == Long::keep_result) {
         line.settings.keep_result = true;
@@ -214,18 +221,27 @@ std::string help_text() {
          "                                      shift-jis, cp932)\n"
          "      --keep-result      keep the result of each verdict shown, with its date\n"
          "      --results          print the kept results as CSV (UTF-8) and exit\n"
+         "      --import-results=FILE\n"
+         "                         add the results in FILE not kept yet, and exit;\n"
+         "                         FILE as --results prints it or the browser edition\n"
+         "                         exports it, or - for standard input\n"
+         "Only the first of --help, --version, --results and --import-results is done.\n"
          "\n"
          "Results are kept only when asked, on this machine alone, in\n"
          "  $XDG_STATE_HOME/prostate-consult/results.csv\n"
          "(~/.local/state/prostate-consult/results.csv when XDG_STATE_HOME is unset);\n"
          "delete that file to remove them. A result that cannot be kept is said on\n"
-         "standard error once the dialogue has ended.\n"
+         "standard error once the dialogue has ended. To move them or keep a copy:\n"
+         "  prostate-consult --results > copy.csv\n"
+         "  prostate-consult --import-results copy.csv     (here or on another machine)\n"
+         "Importing only appends: a result already kept is not added again.\n"
          "\n"
          "Ctrl-C (or Ctrl-\\) ends the program at any moment; Ctrl-Z suspends it.\n"
          "On a terminal the screens are drawn in their own colours, white on black;\n"
          "with NO_COLOR set and not empty, a terminal gets no colours.\n"
          "Exit status: 0 for every ending, 1 for a write error or a result not kept\n"
-         "(with --results: a line or a file that could not be read), 2 for a usage error.\n"
+         "(with --results or --import-results: a line or a file that could not be\n"
+         "read, or results not imported), 2 for a usage error.\n"
          "The manual, once installed: man prostate-consult; in a source tree built as\n"
          "the README says: man ./build/app/man/prostate-consult.1\n";
 }

@@ -10,17 +10,19 @@
 namespace posix {
 
 struct CommandLine {
-  enum class Action { run, help, version, results, usage_error };
+  enum class Action { run, help, version, results, import_results, usage_error };
   Action action = Action::run;
   RunSettings settings;
-  std::string error;  // for a usage error: the line that names what is wrong
+  std::string import_from;  // for import_results: the file, "-" for standard input
+  std::string error;        // for a usage error: the line that names what is wrong
 };
 
 // args are the arguments after the program's name; no_color is the value of
 // NO_COLOR, or null when it is not set. Options may be abbreviated while they
 // stay unambiguous and come before or after any argument, as with getopt_long;
-// the first of --help, --version and --results wins (--encoding and
-// --keep-result mean nothing to them), and the program takes no arguments.
+// the first of --help, --version, --results and --import-results wins
+// (--encoding and --keep-result mean nothing to them), and the program takes
+// no arguments but the file of --import-results.
 CommandLine parse_command_line(const std::vector<std::string_view>& args, const char* no_color);
 
 // An argument or a path as it may safely be shown on a terminal: control

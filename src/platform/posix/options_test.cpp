@@ -81,6 +81,18 @@ TEST(CommandLineTest, OptionsAndTheirErrors) {
       {{"--keep-results"}, Action::usage_error, Encoding::automatic,
        "prostate-consult: unrecognized option '--keep-results'"},
       {{"--keep-result", "menu"}, Action::usage_error, Encoding::automatic, "prostate-consult: extra operand 'menu'"},
+      // --import-results is one more action, with its file.
+      {{"--import-results", "f"}, Action::import_results, Encoding::automatic, ""},
+      {{"--results", "--import-results", "f"}, Action::results, Encoding::automatic, ""},
+      {{"--import-results=f", "--help"}, Action::import_results, Encoding::automatic, ""},
+      {{"--keep-result", "--import-results", "f"}, Action::import_results, Encoding::automatic, ""},
+      {{"--import-results"}, Action::usage_error, Encoding::automatic,
+       "prostate-consult: option '--import-results' requires an argument"},
+      {{"--import-results="}, Action::usage_error, Encoding::automatic,
+       "prostate-consult: option '--import-results' requires a file, or - for standard input"},
+      {{"--imp"}, Action::usage_error, Encoding::automatic,
+       "prostate-consult: option '--import-results' requires an argument"},
+      {{"extra", "--import-results", "f"}, Action::import_results, Encoding::automatic, ""},
       // Shown on a terminal, so no control byte goes through as it is.
       {{"\x1b[2J"}, Action::usage_error, Encoding::automatic, "prostate-consult: extra operand '\\x1b[2J'"},
   };
@@ -132,6 +144,24 @@ TEST(CommandLineTest, KeepResultOnlyWhenAskedForInFullOrShortened) {
     EXPECT_EQ(line.action, Action::run) << arg;
     EXPECT_TRUE(line.settings.keep_result) << arg;
     EXPECT_EQ(line.settings.encoding, Encoding::sjis) << arg;
+  }
+}
+
+TEST(CommandLineTest, ImportResultsTakesItsFileInEitherFormOrAbbreviated) {
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string file;
+  } cases[] = {
+      {{"--import-results", "results.csv"}, "results.csv"},
+      {{"--import-results=results.csv"}, "results.csv"},
+      {{"--i", "-"}, "-"},
+      {{"--import-results", "--help"}, "--help"},  // as getopt_long takes it
+      {{"--import=a=b"}, "a=b"},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = parse_command_line(c.args, nullptr);
+    EXPECT_EQ(line.action, Action::import_results) << c.file;
+    EXPECT_EQ(line.import_from, c.file);
   }
 }
 

@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "platform/posix/options.hpp"
 #include "platform/posix/process.hpp"
@@ -98,6 +101,153 @@ void say(int fd, const std::string& line) {
   [[maybe_unused]] const bool ignored = write_whole(fd, text);
 }
 
+// Whether a file of size bytes begins with the header line: the whole of it,
+// or, in a file of the header alone, the header without its end of line. The
+// byte after it counts, so a longer first line is not taken for the header.
+bool begins_with_header(int fd, off_t size) {
+  std::string start(kResultsHeader.size() + 1, '\0');
+  const ssize_t n = pread(fd, start.data(), start.size(), 0);
+  if (n == static_cast<ssize_t>(start.size())) return start == std::string(kResultsHeader) + '\n';
+  return n == static_cast<ssize_t>(kResultsHeader.size()) && size == n && start.starts_with(kResultsHeader);
+}
+
+// Takes a file away again if path still names it (a file this run made and
+// could not fill), so that what stays is a whole file or none.
+void remove_if_still_there(const std::string& path, int fd) {
+  struct stat ours {}, there {};
+  if (fstat(fd, &ours) == 0 && lstat(path.c_str(), &there) == 0 && ours.st_dev == there.st_dev &&
+      ours.st_ino == there.st_ino)
+    unlink(path.c_str());
+}
+
+// What reading a results file came to.
+struct Reading {
+  bool usable = true;   // false: not a results file, nothing of it to be used
+  bool failed = false;  // some line, or the file, could not be read
+  std::size_t bad = 0;  // lines after the first that are not results
+};
+
+// Reads fd to its end, line by line, as --results and --import-results read a
+// results file: each result goes to take, each problem is said on err_fd
+// (unless it is negative) naming where.
+Reading read_results(int fd, const std::string& where, int err_fd, const std::function<void(std::string_view)>& take) {
+  Reading r;
+  auto tell = [&](const std::string& line) {
+    r.failed = true;
+    if (err_fd >= 0) say(err_fd, line);
+  };
+  // The line so far, but never more than one byte past the longest, which is
+  // enough for the classifier to refuse it.
+  std::string line;
+  std::size_t number = 0;
+  // Judges one whole line; false when the rest of the file is not to be read.
+  auto judge = [&]() {
+    ++number;
+    const ResultsLine kind = classify_results_line(line);
+    if (number == 1 && kind != ResultsLine::header) {
+      if (kind != ResultsLine::result) {
+        tell(where + " is not a results file: its first line is not \"" + std::string(kResultsHeader) + "\"");
+        r.usable = false;
+        return false;
+      }
+      tell(where + ", line 1: the header is missing; the results are read without it");
+    }
+    if (kind == ResultsLine::result) {
+      take(line);
+    } else if (number > 1) {
+      ++r.bad;
+      const std::string what = line.size() > kLongestResultsLine
+                                   ? "longer than " + std::to_string(kLongestResultsLine) + " bytes"
+                               : kind == ResultsLine::not_text ? "not plain UTF-8 text"
+                                                               : "not a result";
+      tell(where + ", line " + std::to_string(number) + ": " + what + "; skipped");
+    }
+    line.clear();
+    return true;
+  };
+
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      tell("cannot read " + where + ": " + std::strerror(errno));
+      return r;
+    }
+    if (n == 0) break;
+    for (std::string_view rest(buffer, static_cast<std::size_t>(n)); !rest.empty();) {
+      const std::size_t end = rest.find('\n');
+      line.append(rest.substr(0, std::min(end, kLongestResultsLine + 1 - line.size())));
+      if (end == std::string_view::npos) break;
+      rest.remove_prefix(end + 1);
+      if (!judge()) return r;
+    }
+  }
+  // The last line may lack its end of line.
+  if (!line.empty() && !judge()) return r;
+  if (number == 0) tell(where + " is empty: it does not even have its header");
+  return r;
+}
+
+// Appends what more gives (whole lines, perhaps none) to the results file
+// under its lock, a new file getting the header first. more is called with
+// the file locked and open for reading from its start. The lock makes a new
+// file's header and each run's lines one step among the runs that keep
+// results at the same time. Returns why nothing was added, or empty.
+std::string append_to_results(const ResultsPlace& place, const std::function<std::string(int fd)>& more) {
+  if (place.file.empty()) return place.problem;
+  if (std::string why = make_folders(place.folder); !why.empty()) return why;
+  const std::string& file = place.file;
+  const std::string where = quoted(file);
+  Opened o;
+  struct stat st {};
+  // A run that made the file and could not write its header takes it away
+  // again; one that waited on that file's lock meanwhile opens it anew.
+  for (int tries = 0;; ++tries) {
+    o = open_results(file, O_RDWR | O_APPEND | O_CREAT);
+    if (o.fd < 0) return o.why;
+    int locked;
+    while ((locked = flock(o.fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0 || fstat(o.fd, &st) != 0) {
+      const std::string why = "cannot lock " + where + ": " + std::strerror(errno);
+      close(o.fd);
+      return why;
+    }
+    if (st.st_nlink > 0) break;
+    close(o.fd);
+    if (tries == 100) return where + " keeps being taken away: not written to";
+  }
+  std::string why, bytes;
+  if (st.st_size == 0) {
+    bytes = std::string(kResultsHeader) + '\n';
+  } else if (!begins_with_header(o.fd, st.st_size)) {
+    // Never added to another program's file.
+    why = where + " does not begin with the results header: left as it is";
+  } else {
+    // Nor glued to a last line that has lost its end of line.
+    char last = '\n';
+    if (pread(o.fd, &last, 1, st.st_size - 1) == 1 && last != '\n') bytes = "\n";
+  }
+  if (why.empty()) {
+    const std::string lines = more(o.fd);
+    if (!lines.empty() || st.st_size == 0) {
+      bytes += lines;
+      if (!write_whole(o.fd, bytes)) {
+        why = "cannot write to " + where + ": " + std::strerror(errno);
+        // Lines cut short would spoil the line the next ones start; a new
+        // file is taken away whole, rather than left without its header.
+        [[maybe_unused]] const int ignored = ftruncate(o.fd, st.st_size);
+        if (st.st_size == 0) remove_if_still_there(file, o.fd);
+      } else if (fsync(o.fd) != 0) {
+        why = "cannot write to " + where + ": " + std::strerror(errno);
+      }
+    }
+  }
+  if (close(o.fd) != 0 && why.empty()) why = "cannot write to " + where + ": " + std::strerror(errno);
+  return why;
+}
+
 }  // namespace
 
 ResultsPlace results_place(const char* xdg_state_home, const char* home) {
@@ -122,6 +272,13 @@ std::string local_date(std::time_t when) {
   if (localtime_r(&when, &local) == nullptr ||
       std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local) != 24)
     return {};
+  // A POSIX time zone may lie 24 hours off UTC (TZ=ABC-24), an offset a
+  // results line cannot hold: such a time is written in UTC instead, so that
+  // what is kept reads back.
+  if ((text[20] - '0') * 10 + (text[21] - '0') > 23 &&
+      (gmtime_r(&when, &local) == nullptr ||
+       std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S+0000", &local) != 24))
+    return {};
   // strftime gives the offset as +0900; ISO 8601's extended form has +09:00.
   std::string date(text, 24);
   date.insert(22, 1, ':');
@@ -141,45 +298,7 @@ void ResultsFile::keep(const terminal::Result& result) {
 }
 
 std::string ResultsFile::append(const std::string& record) {
-  if (place_.file.empty()) return place_.problem;
-  if (std::string why = make_folders(place_.folder); !why.empty()) return why;
-  const Opened o = open_results(place_.file, O_RDWR | O_APPEND | O_CREAT);
-  if (o.fd < 0) return o.why;
-  const std::string& file = place_.file;
-  // The lock makes a new file's header and each record one step among the
-  // runs that keep results at the same time.
-  std::string why;
-  struct stat st {};
-  int locked;
-  while ((locked = flock(o.fd, LOCK_EX)) != 0 && errno == EINTR) {
-  }
-  if (locked != 0 || fstat(o.fd, &st) != 0) {
-    why = "cannot lock " + quoted(file) + ": " + std::strerror(errno);
-  } else {
-    std::string bytes;
-    if (st.st_size == 0) {
-      bytes = std::string(kResultsHeader) + '\n';
-    } else {
-      // Never added to another program's file, nor glued to a last line that
-      // has lost its end of line.
-      std::string start(kResultsHeader.size() + 1, '\0');
-      char last = '\n';
-      if (pread(o.fd, start.data(), start.size(), 0) != static_cast<ssize_t>(start.size()) ||
-          start != std::string(kResultsHeader) + '\n')
-        why = quoted(file) + " does not begin with the results header: left as it is";
-      else if (pread(o.fd, &last, 1, st.st_size - 1) == 1 && last != '\n')
-        bytes = "\n";
-    }
-    bytes += record;
-    if (why.empty() && !write_whole(o.fd, bytes)) {
-      why = "cannot write to " + quoted(file) + ": " + std::strerror(errno);
-      // A record cut short would spoil the line the next one starts.
-      [[maybe_unused]] const int ignored = ftruncate(o.fd, st.st_size);
-    }
-    if (why.empty() && fsync(o.fd) != 0) why = "cannot write to " + quoted(file) + ": " + std::strerror(errno);
-  }
-  if (close(o.fd) != 0 && why.empty()) why = "cannot write to " + quoted(file) + ": " + std::strerror(errno);
-  return why;
+  return append_to_results(place_, [&](int) { return record; });
 }
 
 int print_results(const ResultsPlace& place, int out_fd, int err_fd) {
@@ -187,101 +306,89 @@ int print_results(const ResultsPlace& place, int out_fd, int err_fd) {
     say(err_fd, "cannot find the results: " + place.problem);
     return 1;
   }
-  const std::string header = std::string(kResultsHeader) + '\n';
   FdOutput out(out_fd);
   const Opened o = open_results(place.file, O_RDONLY);
-  try {
-    if (o.fd < 0) {
-      if (o.error != ENOENT) {
-        say(err_fd, o.why);
-        return 1;
-      }
-      out.write(header);  // nothing kept yet
-      return 0;
-    }
-  } catch (const WriteError& e) {
-    report_write_error(e);
+  if (o.fd < 0 && o.error != ENOENT) {
+    say(err_fd, o.why);
     return 1;
   }
-
-  const std::string where = quoted(place.file);
   int status = 0;
-  std::string pending;  // for standard output, written in large pieces
-  // The line so far, but never more than one byte past the longest, which is
-  // enough for the classifier to refuse it.
-  std::string line;
-  std::size_t number = 0;
-  // Takes one whole line; false when the rest of the file is not to be read.
-  auto take = [&]() {
-    ++number;
-    const ResultsLine kind = classify_results_line(line);
-    const bool too_long = line.size() > kLongestResultsLine;
-    if (number == 1 && kind != ResultsLine::header) {
-      if (kind != ResultsLine::result) {
-        say(err_fd, where + " is not a results file: its first line is not \"" + std::string(kResultsHeader) +
-                        "\"");
-        status = 1;
-        return false;
-      }
-      say(err_fd, where + ", line 1: the header is missing; the results are read without it");
-      status = 1;
-    }
-    if (number == 1) pending += header;
-    if (kind == ResultsLine::result) {
-      pending += line;
-      pending += '\n';
-    } else if (number > 1) {
-      const std::string what = too_long ? "longer than " + std::to_string(kLongestResultsLine) + " bytes"
-                               : kind == ResultsLine::not_text ? "not plain UTF-8 text"
-                                                               : "not a result";
-      say(err_fd, where + ", line " + std::to_string(number) + ": " + what + "; skipped");
-      status = 1;
-    }
-    line.clear();
-    return true;
-  };
-
-  bool reading = true;
   try {
-    char buffer[65536];
-    while (reading) {
-      const ssize_t n = read(o.fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        say(err_fd, "cannot read " + where + ": " + std::strerror(errno));
-        status = 1;
-        break;
-      }
-      if (n == 0) {
-        // The last line may lack its end of line.
-        if (!line.empty()) reading = take();
-        break;
-      }
-      for (std::string_view rest(buffer, static_cast<std::size_t>(n)); reading && !rest.empty();) {
-        const std::size_t end = rest.find('\n');
-        const std::string_view piece = rest.substr(0, end);
-        line.append(piece.substr(0, kLongestResultsLine + 1 - line.size()));
-        if (end == std::string_view::npos) break;
-        rest.remove_prefix(end + 1);
-        reading = take();
-      }
-      if (pending.size() >= sizeof buffer) {
-        out.write(pending);
-        pending.clear();
-      }
+    std::string pending(kResultsHeader);  // for standard output, written in large pieces
+    pending += '\n';
+    if (o.fd >= 0) {  // else nothing is kept yet
+      const Reading r = read_results(o.fd, quoted(place.file), err_fd, [&](std::string_view line) {
+        pending += line;
+        pending += '\n';
+        if (pending.size() >= 65536) {
+          out.write(pending);
+          pending.clear();
+        }
+      });
+      if (!r.usable) pending.clear();
+      status = r.failed ? 1 : 0;
     }
-    if (reading && number == 0) {
-      say(err_fd, where + " is empty: it does not even have its header");
-      pending = header;
-      status = 1;
-    }
-    if (reading) out.write(pending);
+    out.write(pending);
   } catch (const WriteError& e) {
     report_write_error(e);
     status = 1;
   }
-  close(o.fd);
+  if (o.fd >= 0) close(o.fd);
   return status;
+}
+
+int import_results(const ResultsPlace& place, std::string_view source, int in_fd, int out_fd, int err_fd) {
+  if (place.file.empty()) {
+    say(err_fd, "cannot find the results: " + place.problem);
+    return 1;
+  }
+  const bool from_input = source == "-";
+  const std::string where = from_input ? "standard input" : quoted(source);
+  const int fd = from_input ? in_fd : open(std::string(source).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    say(err_fd, "cannot open " + where + ": " + std::strerror(errno));
+    return 1;
+  }
+  // All of the source is read before the results file is locked, so a slow
+  // pipe holds up no other run.
+  std::vector<std::string> found;
+  const Reading r = read_results(fd, where, err_fd, [&](std::string_view line) { found.emplace_back(line); });
+  if (!from_input) close(fd);
+  if (!r.usable) return 1;
+
+  std::size_t added = 0;
+  if (!found.empty()) {
+    const std::string why = append_to_results(place, [&](int results_fd) {
+      // The same date and the same four figures are the same result, and a
+      // result has only one way to be written.
+      std::unordered_set<std::string> kept;
+      read_results(results_fd, {}, -1, [&](std::string_view line) { kept.emplace(line); });
+      std::string lines;
+      for (const std::string& line : found)
+        if (kept.insert(line).second) {
+          lines += line;
+          lines += '\n';
+          ++added;
+        }
+      return lines;
+    });
+    if (!why.empty()) {
+      say(err_fd, "results not imported: " + why);
+      return 1;
+    }
+  }
+  const auto counted = [](std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  try {
+    FdOutput(out_fd).write(counted(added, "result added", "results added") + ", " +
+                           counted(found.size() - added, "already kept", "already kept") + ", " +
+                           counted(r.bad, "line not read", "lines not read") + "\n");
+  } catch (const WriteError& e) {
+    report_write_error(e);
+    return 1;
+  }
+  return r.failed ? 1 : 0;
 }
 
 }  // namespace posix

@@ -1,5 +1,6 @@
 // Kept results on this machine: where they live, how a verdict's result is
-// added, and how they are read back (--keep-result, --results).
+// added, how they are read back and how a file of them is brought back in
+// (--keep-result, --results, --import-results).
 #pragma once
 
 #include <ctime>
@@ -22,7 +23,8 @@ struct ResultsPlace {
 };
 ResultsPlace results_place(const char* xdg_state_home, const char* home);
 
-// The local date and time with its offset from UTC, "2026-12-20T14:05:09+09:00";
+// The local date and time with its offset from UTC, "2026-12-20T14:05:09+09:00"
+// (in UTC where the offset is 24 hours, which a results line cannot hold);
 // empty if the local time cannot be had.
 std::string local_date(std::time_t when);
 
@@ -30,7 +32,8 @@ std::string local_date(std::time_t when);
 // made 0700 as needed and the file 0600 with its header. The file is only
 // ever appended to, each result in one write under a lock, so that runs at
 // the same time all keep theirs and only the first writes the header; a
-// record cut short by a full disk is taken off again. A symbolic link in the
+// record cut short by a full disk is taken off again, and a file made for it
+// taken away, so that there is a whole file or none. A symbolic link in the
 // file's place, or a file that does not begin with the header, is left alone.
 class ResultsFile : public terminal::ResultSink {
  public:
@@ -60,5 +63,15 @@ class ResultsFile : public terminal::ResultSink {
 // number and skipped (status 1). A file that is not a results file, a
 // symbolic link or anything unreadable gives nothing on out_fd (status 1).
 int print_results(const ResultsPlace& place, int out_fd, int err_fd);
+
+// --import-results: adds each result of source (a results file, as --results
+// prints it or the page exports it; "-" for in_fd) that the results file
+// does not hold yet, appending them all in one write under the file's lock,
+// as keep does; the lines already there are never changed. A line that is
+// not a result is reported with its number on err_fd and skipped, and a
+// source that is not a results file adds nothing. Says on out_fd how many
+// were added and how many were there already; returns 1 if any line or
+// anything else failed, else 0.
+int import_results(const ResultsPlace& place, std::string_view source, int in_fd, int out_fd, int err_fd);
 
 }  // namespace posix

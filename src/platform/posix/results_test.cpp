@@ -50,12 +50,20 @@ TEST(LocalDateTest, IsTheLocalTimeWithItsOffsetInTheExtendedForm) {
       {"JST-9", "2026-12-20T14:05:09+09:00"},
       {"UTC0", "2026-12-20T05:05:09+00:00"},
       {"NST3:30", "2026-12-20T01:35:09-03:30"},
+      // Offsets of 24 hours, which POSIX allows and a results line cannot
+      // hold, give the time in UTC.
+      {"ABC-24", "2026-12-20T05:05:09+00:00"},
+      {"XYZ+24:59", "2026-12-20T05:05:09+00:00"},
+      {"ABC-23:59", "2026-12-21T05:04:09+23:59"},
   };
   const std::time_t when = 1797743109;  // 2026-12-20T05:05:09Z
   for (const Case& c : cases) {
     setenv("TZ", c.tz, 1);
     tzset();
     EXPECT_EQ(local_date(when), c.date) << c.tz;
+    // What is written reads back as a result.
+    EXPECT_EQ(terminal::classify_results_line(local_date(when) + ",8,6,73.0,67.0"), terminal::ResultsLine::result)
+        << c.tz;
   }
   if (before) setenv("TZ", saved.c_str(), 1);
   else unsetenv("TZ");
