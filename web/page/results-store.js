@@ -32,7 +32,7 @@ const PROBE = 64 * 1024 + 1;
 /** @typedef {'full' | 'refused'} Refusal */
 /**
  * @typedef {{ results: KeptResult[], unreadable: string[], refused: Refusal | null, notInFile: number }} Kept
- * @typedef {{ state: 'done' | Refusal, added: number, already: number, bad: number[] } | { state: 'too-large' | 'not-text' | 'unopened' }} Imported
+ * @typedef {{ state: 'done' | Refusal, added: number, already: number, bad: number[] } | { state: 'too-large' | 'not-text' | 'not-results' | 'unopened' }} Imported
  */
 
 /**
@@ -223,9 +223,11 @@ function resultStore(classify) {
       start = end < 0 ? bytes.length : end + 1;
     }
     const kinds = lines.map((l) => classify(l));
-    // Nothing of the format in it and something that is not text: a file
-    // of another kind (a picture, a document), not a results file gone bad.
-    if (!kinds.some((k) => k === HEADER || k === RESULT) && kinds.some((k) => k === NOT_TEXT)) return { state: 'not-text' };
+    // A file that begins with neither the header nor a result is another
+    // program's (a picture, a document), as the console judges it too:
+    // nothing of it is taken.
+    const [first] = kinds;
+    if (first !== undefined && first !== HEADER && first !== RESULT) return { state: first === NOT_TEXT ? 'not-text' : 'not-results' };
 
     const loaded = load();
     if (loaded.refused) return { state: loaded.refused, added: 0, already: 0, bad: [] };

@@ -1,11 +1,11 @@
 // Bringing kept results back from a file, and keeping them safe: the
 // console's CSV and the page's own export imported, repeats not added twice,
 // bad lines named by number and nothing taken from them, stored entries never
-// changed, files that are not text or too large refused; entries judged by
-// the program's own checker; persistent storage asked for at the first keep
-// or import only, and what the section says of it; the count of results not
-// yet written to a file, across a reload; sharing only where the browser can
-// share files.
+// changed, files that are not text, another program's or too large refused;
+// entries judged by the program's own checker; persistent storage asked for
+// at the first keep or import only, and what the section says of it; the
+// count of results not yet written to a file, across a reload; sharing only
+// where the browser can share files.
 //
 // The pages share one browser context, so each test starts from no kept
 // results and leaves none. Files are given to #results-import from inside
@@ -185,15 +185,17 @@ export default async function ({ test, check, open }) {
     }
   });
 
-  await test('results import: a file that is not text, or larger than 1 MB, is refused and nothing is taken', async () => {
+  await test('results import: a file that is not text, another program\'s, or larger than 1 MB is refused and nothing is taken', async () => {
     const page = await fresh();
     try {
       const PNG = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 0x0d, 0x49, 0x48, 0x44, 0x52, 0, 0, 0, 1];
       const cases = [
         ['a picture', { bytes: PNG, name: 'photo.png' }, 'not-text', /not text/],
-        // Text at first, and never a line of results.
+        // Text that begins with neither the header nor a result, as the
+        // console refuses it too.
         ['a document', { bytes: [...Buffer.from('%PDF-1.7\n%'), 0xe2, 0xe3, 0xcf, 0xd3, 0x0a, ...Buffer.from('1 0 obj\n')], name: 'letter.pdf' },
-          'not-text', /not text/],
+          'not-results', /not a file of results/],
+        ['a list', { text: `name,phone\n${HEADER}\n2026-10-01T09:15:00+09:00,8,6,73.0,67.0\n` }, 'not-results', /not a file of results/],
         ['a file of 1 MB and a byte', { size: LIMIT + 1 }, 'too-large', /larger than 1 MB/],
       ];
       for (const [what, file, state, says] of cases) {
