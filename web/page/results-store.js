@@ -36,6 +36,16 @@ const PROBE = 64 * 1024 + 1;
  */
 
 /**
+ * A kept date's time in milliseconds, in every browser: a leap second, which
+ * some cannot place, counts as the second before it.
+ * @param {string} date
+ */
+export function timeOf(date) {
+  const t = Date.parse(date);
+  return Number.isNaN(t) ? Date.parse(date.replace(/:60(?=[+-])/, ':59')) : t;
+}
+
+/**
  * What the page asks of the module: room for a line, and its verdict on it
  * (terminal::ResultsLine's value).
  * @typedef {{ _malloc(n: number): number, _pc_classify_results_line(at: number, n: number): number, HEAPU8: Uint8Array }} Judging
@@ -139,13 +149,6 @@ function resultStore(classify) {
       `${offset < 0 ? '-' : '+'}${two(Math.trunc(offset / 60))}:${two(offset % 60)}`;
   }
 
-  // Milliseconds for ordering; a date the browser cannot place (a leap
-  // second) goes last.
-  /** @param {string} date */
-  const time = (date) => {
-    const t = Date.parse(date);
-    return Number.isNaN(t) ? Infinity : t;
-  };
 
   /** Every kept result, oldest first. @returns {Kept} */
   function load() {
@@ -163,7 +166,7 @@ function resultStore(classify) {
       if (r) results.push({ key, ...r });
       else unreadable.push(key);
     }
-    results.sort((a, b) => (time(a.date) - time(b.date)) || (a.key < b.key ? -1 : a.key > b.key ? 1 : 0));
+    results.sort((a, b) => (timeOf(a.date) - timeOf(b.date)) || (a.key < b.key ? -1 : a.key > b.key ? 1 : 0));
     const known = inFile();
     return { results, unreadable, refused: null, notInFile: results.filter((r) => !known.has(r.key)).length };
   }
@@ -253,9 +256,8 @@ function resultStore(classify) {
         continue;
       }
       const [date = '', hypertrophy = '', cancer = '', hypertrophy_index = '', cancer_index = ''] = text.split(',');
-      const t = Date.parse(date);
       try {
-        added.push(put({ date, hypertrophy, cancer, hypertrophy_index, cancer_index }, Number.isNaN(t) ? 0 : t));
+        added.push(put({ date, hypertrophy, cancer, hypertrophy_index, cancer_index }, timeOf(date)));
         have.add(text);
       } catch (e) {
         failed = why(e);

@@ -221,13 +221,13 @@ export default async function ({ test, check, open }) {
         ['cancer 99', entry('2026-01-07T09:00:00+09:00', '8', '99', '73.0', '67.0')],
         ['a comma inside', entry('2026-01-08T09:00:00+09:00', '8,6', '6', '73.0', '67.0')],
         ['a control character', entry('2026-01-09T09:00:00+09:00\u0085', '8', '6', '73.0', '67.0')],
-        // A result, though the browser cannot place its time.
+        // A result, in its place in time, though some browsers cannot parse it.
         ['a leap second', entry('2016-12-31T23:59:60+09:00', '8', '6', '73.0', '67.0')],
       ];
       await page.evaluate(([prefix, s]) => s.forEach(([k, v]) => localStorage.setItem(prefix + k, v)), [PREFIX, seeds]);
       await reload(page);
       const rows = await table(page);
-      check(rows.join(' ') === '2026-01-05T09:00:00+09:00,11,9,100.0,100.0 2016-12-31T23:59:60+09:00,8,6,73.0,67.0',
+      check(rows.join(' ') === '2016-12-31T23:59:60+09:00,8,6,73.0,67.0 2026-01-05T09:00:00+09:00,11,9,100.0,100.0',
         `the table: ${rows.join(' ')}`);
       const notice = await english(page, '#results .results-unreadable');
       check(notice.includes(`could not be read: ${seeds.length - 2}`), `the notice: ${notice}`);
