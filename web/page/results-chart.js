@@ -5,6 +5,9 @@
 // marks, so the two tell apart without their colours. The table beside it
 // holds the same figures as text; the chart itself is hidden from screen
 // readers.
+
+import { timeOf } from './results-store.js';
+
 // Draws results (oldest first, two or more) into an <svg> width px wide.
 /**
  * @param {SVGSVGElement} svg
@@ -31,7 +34,7 @@ export const resultChart = (svg, results, width) => {
 
   // Along the time the results were kept; results all of one moment spread
   // out evenly.
-  const times = results.map((r) => Date.parse(r.date));
+  const times = results.map((r) => timeOf(r.date));
   const [first, last] = [Math.min(...times), Math.max(...times)];
   /** @param {number} i */
   const x = (i) => round(last > first ? left + (right - left) * (times[i] - first) / (last - first)

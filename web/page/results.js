@@ -1,17 +1,23 @@
-// Keeping results over time, on this device only. While a verdict is on
-// show (the program says when, through run.js: offer(fields) and withdraw()
-// of what keptResults() gives), a button offers to keep it; nothing is kept
+// Keeping results over time, on this device. While a verdict is on show
+// (the program says when, through run.js: offer(fields) and withdraw() of
+// what keptResults() gives), a button offers to keep it; nothing is kept
 // without it. The section #results lists what is kept (results-store.js) in
 // a table, draws the two indexes over time (results-chart.js) once there are
-// two, exports them as CSV and deletes them, one or all. Another tab's
-// changes show as they happen. Every text is in index.html.
+// two, exports them as CSV, hands them to the device's share sheet where it
+// takes a file, brings them back from a file, and deletes them, one or all.
+// It says whether the browser keeps them for good, and how many are not yet
+// in a file. Another tab's changes show as they happen. Every text is in
+// index.html.
 
 import { byId, part as partOf } from './dom.js';
 import { resultChart } from './results-chart.js';
-import { resultStore } from './results-store.js';
+import { openStore } from './results-store.js';
+
+// The name of the file written and shared, in every edition's format.
+const FILE_NAME = 'prostate-consult-results.csv';
 
 export const keptResults = () => {
-  const store = resultStore;
+  const opening = openStore();
   const bar = byId('result-bar');
   const button = byId('keep-result');
   const said = byId('keep-result-said');
@@ -22,24 +28,42 @@ export const keptResults = () => {
   const rows = partOf(section, 'tbody');
   const figure = part('chart');
   const svg = partOf(figure, 'svg', SVGSVGElement);
+  const lasting = byId('results-lasting');
+  const unexported = byId('results-unexported');
+  const share = byId('results-share', HTMLButtonElement);
+  const input = byId('results-import', HTMLInputElement);
+  const imported = byId('results-import-said');
   const texts = byId('results-texts', HTMLTemplateElement).content;
   /** @param {string} name */
   const text = (name, date = '') => (partOf(texts, `[data-text="${name}"]`).textContent || '').replaceAll('{date}', date);
 
+  /** @type {import('./results-store.js').Store | null} */
+  let store = null;
   // The verdict on show: its figures and when it was shown.
   /** @type {{ fields: string, date: Date } | null} */
   let verdict = null;
-  /** @type {ReturnType<typeof resultStore.load>} */
-  let shown = { results: [], unreadable: [], refused: null };
+  /** @type {import('./results-store.js').Kept} */
+  let shown = { results: [], unreadable: [], refused: null, notInFile: 0 };
+  // Whether the browser has confirmed that it keeps this page's storage.
+  let persisted = false;
+  let asked = false;
+
+  // Shows the parts of root whose data-when is one of these states.
+  /** @param {Element} root @param {string[]} states */
+  function showWhen(root, states) {
+    for (const e of /** @type {NodeListOf<HTMLElement>} */ (root.querySelectorAll('[data-when]'))) {
+      e.hidden = !states.includes(e.dataset.when ?? '');
+    }
+  }
 
   /** @param {string} state */
   function say(state) {
     button.dataset.state = state;
-    for (const s of /** @type {NodeListOf<HTMLElement>} */ (button.querySelectorAll('[data-when]'))) s.hidden = s.dataset.when !== state;
+    showWhen(button, [state]);
     if (state === 'offer') button.removeAttribute('aria-disabled');
     else button.setAttribute('aria-disabled', 'true');
     said.textContent = state === 'offer' ? '' : state === 'kept' ? text('kept')
-      : (partOf(button, `[data-when="${state}"]`).textContent || '').trim();
+      : (button.querySelector(`[data-when="${state}"]`)?.textContent ?? '').trim();
   }
 
   /** @param {string} fields */
@@ -55,14 +79,31 @@ export const keptResults = () => {
     said.textContent = '';
   }
 
+  // Asked for when a result is first kept or imported, never at load: one
+  // browser asks the user. Once per page, and not once the browser has
+  // said yes.
+  function askToLast() {
+    if (asked || persisted) return;
+    asked = true;
+    const storage = navigator.storage;
+    if (!storage || typeof storage.persist !== 'function') return;
+    storage.persist().then(render, render);
+  }
+
   // A mouse click leaves the focus where it was (in the terminal, for the
   // next key), as the page's other buttons do.
-  button.addEventListener('mousedown', (e) => e.preventDefault());
-  button.addEventListener('click', () => {
+  for (const b of [button, share]) b.addEventListener('mousedown', (e) => e.preventDefault());
+  button.addEventListener('click', async () => {
     if (!verdict || button.dataset.state !== 'offer') return;
-    const failed = store.add(verdict.fields, verdict.date);
+    const { fields, date } = verdict;
+    const s = store ?? await opening;
+    if (button.dataset.state !== 'offer') return;
+    const failed = s.add(fields, date);
     say(failed || 'kept');
-    if (!failed) render();
+    if (!failed) {
+      askToLast();
+      render();
+    }
   });
 
   // "2026-12-20T14:05:09+09:00" as the table shows it.
@@ -77,10 +118,10 @@ export const keptResults = () => {
     const time = document.createElement('time');
     time.dateTime = r.date;
     // The day and the time each whole, on one line or two.
-    const [day, clock] = when(r.date).split(' ');
+    const [day = '', clock = ''] = when(r.date).split(' ');
     /** @param {string} t */
-    const part = (t) => Object.assign(document.createElement('span'), { textContent: t });
-    time.append(part(day), ' ', part(clock));
+    const span = (t) => Object.assign(document.createElement('span'), { textContent: t });
+    time.append(span(day), ' ', span(clock));
     th.append(time);
     tr.append(th);
     for (const f of /** @type {const} */ (['hypertrophy', 'cancer', 'hypertrophy_index', 'cancer_index'])) {
@@ -96,7 +137,7 @@ export const keptResults = () => {
     del.setAttribute('aria-label', text('delete-name', when(r.date)));
     del.addEventListener('click', () => {
       if (!window.confirm(text('confirm-delete', when(r.date)))) return;
-      store.remove([r.key]);
+      store?.remove([r.key]);
       render();
     });
     td.append(del);
@@ -113,40 +154,135 @@ export const keptResults = () => {
   }
   new ResizeObserver(() => { if (Math.floor(figure.clientWidth) !== chartWidth) drawChart(); }).observe(figure);
 
+  // A file of this page's CSV, to hand to the share sheet.
+  const csvFile = () => new File([store ? store.csv(shown.results) : ''], FILE_NAME, { type: 'text/csv' });
+  function canShareFiles() {
+    try {
+      return typeof navigator.share === 'function' && typeof navigator.canShare === 'function' &&
+        navigator.canShare({ files: [csvFile()] });
+    } catch {
+      return false;
+    }
+  }
+
+  async function browserKeeps() {
+    try {
+      return (await navigator.storage?.persisted?.()) === true;
+    } catch {
+      return false;
+    }
+  }
+
+  /** @param {Element} where @param {number} n */
+  function setCount(where, n) {
+    for (const c of where.querySelectorAll('.count')) c.textContent = String(n);
+  }
+
+  // Drawn again after every change, one drawing at a time.
+  /** @type {Promise<void>} */
+  let drawing = Promise.resolve();
   function render() {
-    shown = store.load();
-    const { results, unreadable, refused } = shown;
+    drawing = drawing.then(draw, draw);
+    return drawing;
+  }
+  async function draw() {
+    const s = store ?? await opening;
+    const keeps = await browserKeeps();
+    shown = s.load();
+    persisted = keeps;
+    const { results: kept, unreadable, refused, notInFile } = shown;
     section.hidden = false;
-    section.toggleAttribute('data-empty', results.length === 0);
+    section.toggleAttribute('data-empty', kept.length === 0);
     part('refused').hidden = !refused;
-    part('none').hidden = Boolean(refused) || results.length > 0;
+    part('none').hidden = Boolean(refused) || kept.length > 0;
+    part('import').hidden = Boolean(refused);
+    lasting.hidden = Boolean(refused);
+    lasting.dataset.lasting = keeps ? 'yes' : 'no';
+    showWhen(lasting, [keeps ? 'yes' : 'no']);
     part('unreadable').hidden = unreadable.length === 0;
-    for (const c of part('unreadable').querySelectorAll('.count')) c.textContent = String(unreadable.length);
-    list.hidden = results.length === 0;
-    rows.replaceChildren(...results.map(row));
-    figure.hidden = results.length < 2;
+    setCount(part('unreadable'), unreadable.length);
+    unexported.hidden = notInFile === 0;
+    setCount(unexported, notInFile);
+    list.hidden = kept.length === 0;
+    share.hidden = part('send').hidden = !canShareFiles();
+    rows.replaceChildren(...kept.map(row));
+    figure.hidden = kept.length < 2;
     if (figure.hidden) svg.replaceChildren();
     else drawChart();
   }
 
   byId('results-export').addEventListener('click', () => {
+    if (!store) return;
     const blob = new Blob([store.csv(shown.results)], { type: 'text/csv;charset=utf-8' });
     const link = document.createElement('a');
     link.href = URL.createObjectURL(blob);
-    link.download = 'prostate-consult-results.csv';
+    link.download = FILE_NAME;
     document.body.append(link);
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    store.written(shown.results);
+    render();
+  });
+
+  share.addEventListener('click', () => {
+    if (!store) return;
+    const s = store;
+    const sent = shown.results;
+    // Only a share the user saw through counts; called off, nothing left.
+    navigator.share({ files: [csvFile()] }).then(() => {
+      s.written(sent);
+      render();
+    }, () => {});
   });
 
   byId('results-clear').addEventListener('click', () => {
-    if (!window.confirm(text('confirm-clear'))) return;
+    if (!store || !window.confirm(text('confirm-clear'))) return;
     store.remove([...shown.results.map((r) => r.key), ...shown.unreadable]);
     render();
   });
 
-  store.watch(render);
-  render();
+  // What an import came to, in the parts of #results-import-said.
+  /** @param {import('./results-store.js').Imported} outcome */
+  function tell(outcome) {
+    const parts = outcome.state === 'done' || outcome.state === 'full' || outcome.state === 'refused'
+      ? ['done', ...(outcome.bad.length ? ['bad-lines'] : []), ...(outcome.state === 'done' ? [] : [outcome.state])]
+      : [outcome.state];
+    showWhen(imported, parts);
+    if ('added' in outcome) {
+      /** @param {string} cls @param {string} value */
+      const fill = (cls, value) => {
+        for (const e of imported.querySelectorAll(`.${cls}`)) e.textContent = value;
+      };
+      fill('added', String(outcome.added));
+      fill('already', String(outcome.already));
+      fill('bad', String(outcome.bad.length));
+      // Each language's own list: "3、7" and "3, 7".
+      for (const e of /** @type {NodeListOf<HTMLElement>} */ (imported.querySelectorAll('.lines'))) {
+        e.textContent = outcome.bad.join(e.dataset.join ?? ', ');
+      }
+    }
+    imported.dataset.state = outcome.state;
+  }
+
+  input.addEventListener('change', async () => {
+    const file = input.files?.[0];
+    if (!file) return;
+    imported.dataset.state = 'reading';
+    showWhen(imported, []);
+    const s = store ?? await opening;
+    const outcome = await s.importFile(file);
+    // The same file can be picked again.
+    input.value = '';
+    if ('added' in outcome && outcome.added > 0) askToLast();
+    await render();
+    tell(outcome);
+  });
+
+  opening.then((s) => {
+    store = s;
+    s.watch(render);
+    render();
+  });
   return { offer, withdraw };
 };

@@ -227,7 +227,7 @@ export default async function ({ test, check, browser, server, siteDir, expected
     const { context, page } = await fresh();
     try {
       const dates = ['2026-01-05T09:00:00+09:00', '2026-02-05T09:30:00+09:00', '2026-03-05T10:00:00+09:00'];
-      await seed(page, dates.map((d, i) => [`${PREFIX}${d}.${i}`, record(d, String(i), '1', `${i}0.0`, '10.0')]));
+      await seed(page, dates.map((d, i) => [`${PREFIX}${d}.${i}`, record(d, String(i), '1', `${i + 1}0.0`, '10.0')]));
       await page.reload();
       await settle(page);
       check((await table(page)).map((r) => r[0]).join() === dates.join(), 'not listed oldest first');
