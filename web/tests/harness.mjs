@@ -1,23 +1,22 @@
-// What the browser tests share: Debian's chromium through playwright-core, a
-// local static server that logs every request, the screen as the page draws
-// it (window.pcScreen()), and the console program's screen for the same keys.
+// What the browser tests share: a local static server that logs every
+// request, the screen as the page draws it (window.pcScreen()), and the
+// console program's screen for the same keys. The engines are driven
+// through engines.mjs; launch() is Debian's chromium for the scripts that
+// take the README's pictures.
 import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
+import { CHROMIUM, CHROMIUM_ARGS } from './engines.mjs';
+
+export { CHROMIUM, CHROMIUM_ARGS };
 
 // 1 to every question but 3, 6, 9, 12, 15 and 18, as in the README.
 const ANSWERS = Array.from({ length: 20 }, (_, i) => ([3, 6, 9, 12, 15, 18].includes(i + 1) ? '0' : '1'));
 // Key scripts from the main menu: to the README's verdict, and every answer 0.
 export const VERDICT = '2a' + ANSWERS.join('\r');
 export const ALL_NO = '2a' + Array(20).fill('0').join('\r');
-
-export const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
-export const CHROMIUM_ARGS = [
-  '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync',
-];
 
 export function launch() {
   return chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
