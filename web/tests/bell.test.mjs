@@ -4,6 +4,9 @@
 // and none rings on after the screen has moved on. A bell before the page
 // may sound stays silent, even once it may; an audio context that starts
 // suspended sounds from the first key; reduced motion flashes nothing.
+// Not yet on the engine seam: its tests use playwright's own API.
+export const engines = ['chromium'];
+export const why = 'written against playwright alone';
 import { VERDICT, settle, typeKeys } from './harness.mjs';
 
 const counts = (page) => page.evaluate(() => ({ ...PC.bells }));

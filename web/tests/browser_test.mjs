@@ -52,7 +52,8 @@ function sameScreen(keys, got) {
 async function pageState(page) {
   return page.evaluate(() => ({
     state: document.body.dataset.state,
-    exitStatus: document.body.dataset.exitStatus,
+    // null while running: WebDriver has no undefined.
+    exitStatus: document.body.dataset.exitStatus ?? null,
     restartShown: !document.getElementById('ended-bar').hidden,
     focusOnScreen: document.activeElement === document.getElementById('screen'),
   }));

@@ -3,6 +3,9 @@
 // console's UTF-8 stream carries, and the program never sees the key;
 // without a selection Ctrl-C ends the run, and "Start again" leaves no
 // selection behind.
+// Not yet on the engine seam: its tests use playwright's own API.
+export const engines = ['chromium'];
+export const why = 'written against playwright alone';
 import { VERDICT, readScreen, settle, typeKeys } from './harness.mjs';
 
 // Drags the mouse from the start of row `from` to the end of row `to`.

@@ -89,6 +89,13 @@ async function chromiumEngine() {
   };
 }
 
+// Until the element is there, shows and takes presses, as playwright's own
+// click waits.
+const ACTIONABLE = (selector) => {
+  const e = document.querySelector(selector);
+  return Boolean(e && e.checkVisibility({ visibilityProperty: true }) && !e.disabled);
+};
+
 // -- Firefox over WebDriver BiDi.
 class PuppeteerPage {
   constructor(page, closeAll) {
@@ -110,7 +117,10 @@ class PuppeteerPage {
   waitForFunction(fn, arg, { timeout = 30000, polling = 50 } = {}) {
     return this.page.waitForFunction(fn, { timeout, polling }, arg);
   }
-  click(selector) { return this.page.click(selector); }
+  async click(selector) {
+    await this.waitForFunction(ACTIONABLE, selector, { timeout: 10000, polling: 10 });
+    return this.page.click(selector);
+  }
   goto(url) { return this.page.goto(url, { waitUntil: 'load' }); }
   reload() { return this.page.reload({ waitUntil: 'load' }); }
   setViewportSize({ width, height }) { return this.page.setViewport({ width, height }); }
@@ -242,7 +252,10 @@ class WebDriverPage {
     }
     throw new Error(`waitForFunction: not true within ${timeout} ms: ${fn}${last ? ` (${last.message})` : ''}`);
   }
-  click(selector) { return this.run((d) => d.findElement(this.session.wd.By.css(selector)).then((e) => e.click())); }
+  async click(selector) {
+    await this.waitForFunction(ACTIONABLE, selector, { timeout: 10000, polling: 10 });
+    return this.run((d) => d.findElement(this.session.wd.By.css(selector)).then((e) => e.click()));
+  }
   async goto(url) {
     await this.harvest();
     await this.run((d) => d.get(url));

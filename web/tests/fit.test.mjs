@@ -5,6 +5,9 @@
 // lie inside the window; the key pad stays in one place from screen to
 // screen; pressing keys never scrolls; nothing jumps (layout shift); and the
 // grid's text is as large as the window allows.
+// Not yet on the engine seam: its tests use playwright's own API.
+export const engines = ['chromium'];
+export const why = 'written against playwright alone';
 import { VERDICT, settle, typeKeys } from './harness.mjs';
 
 // width, height, touch, and what the window must give: the view, the least

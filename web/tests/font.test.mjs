@@ -3,6 +3,9 @@
 // one the system happens to have; the subset holds every character of the
 // page's own text too (buttons, notices, the printout's header); its
 // licence ships beside it.
+// Not yet on the engine seam: its tests use playwright's own API.
+export const engines = ['chromium'];
+export const why = 'written against playwright alone';
 import { readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';

@@ -1,6 +1,9 @@
 // Keys into the program and the page's state out of it: every character of
 // a paste counts, keys typed while a run ends stay with that run, and
 // "waiting" means the screen the key is for is already on the page.
+// Not yet on the engine seam: its tests use playwright's own API.
+export const engines = ['chromium'];
+export const why = 'written against playwright alone';
 import { readScreen, settle, typeKeys } from './harness.mjs';
 
 // At each switch to "waiting", the rows as the page shows them.

@@ -4,6 +4,9 @@
 // the page's buttons, never reaching the program; the focus is always plainly
 // visible; a key pressed on the pad gives the focus back to the screen,
 // except after a touch; Ctrl-C ends the run with Caps Lock on too.
+// Not yet on the engine seam: its tests use playwright's own API.
+export const engines = ['chromium'];
+export const why = 'written against playwright alone';
 import { readScreen, settle, typeKeys } from './harness.mjs';
 
 // What has the focus, and how it shows.

@@ -2,6 +2,9 @@
 // each labelled with its meaning there, and only while it waits for a key;
 // a screen reader finds those keys and no others, in a group whose English
 // name is marked as English.
+// Not yet on the engine seam: its tests use playwright's own API.
+export const engines = ['chromium'];
+export const why = 'written against playwright alone';
 import { readScreen, settle, typeKeys } from './harness.mjs';
 
 // The buttons that show, as "key meaning" strings, in the key pad's order.

@@ -3,6 +3,9 @@
 // still reads at 4.5:1, all in step, and nothing else changes; stopped for
 // good by the button under the key pad, and never there for a user who asks
 // for reduced motion.
+// Not yet on the engine seam: its tests use playwright's own API.
+export const engines = ['chromium'];
+export const why = 'written against playwright alone';
 import { VERDICT, settle, typeKeys } from './harness.mjs';
 
 // Samples the grid for a second and a half: for each sample, the colours of

@@ -6,6 +6,9 @@
 // uploaded, then whole), offered by the page and taken on a tap, or by a
 // reload of the only page open, never by a page left running; and the site
 // under a sub-path.
+// Not yet on the engine seam: its tests use playwright's own API.
+export const engines = ['chromium'];
+export const why = 'written against playwright alone';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';

@@ -1,6 +1,9 @@
 // The page itself: the title and the disclaimer from the first paint, the
 // grid and its font at any window, every character on its cells, and the
 // notices.
+// Not yet on the engine seam: its tests use playwright's own API.
+export const engines = ['chromium'];
+export const why = 'written against playwright alone';
 import { VERDICT, settle, typeKeys } from './harness.mjs';
 
 export default async function ({ test, check, open, browser, server }) {

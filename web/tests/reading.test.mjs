@@ -5,6 +5,9 @@
 // in both phases of the blink; no sideways scroll; zooming in never
 // shrinking the text; and one tap to the exact grid and back, kept for the
 // session.
+// Not yet on the engine seam: its tests use playwright's own API.
+export const engines = ['chromium'];
+export const why = 'written against playwright alone';
 import { VERDICT, settle, typeKeys } from './harness.mjs';
 
 // name, keys from the main menu.

@@ -4,6 +4,9 @@
 // table, print, other tabs (on load, live, two keeping at once), deleting one
 // and all, entries that cannot be read, and storage that is refused or full.
 // Each test has a browser context of its own, and so storage of its own.
+// Not yet on the engine seam: its tests use playwright's own API.
+export const engines = ['chromium'];
+export const why = 'written against playwright alone';
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';

@@ -3,6 +3,9 @@
 // page's colours at full strength, blinking text, the frame and the
 // underlines included. The picture is the 80x25 grid with a margin of one
 // cell's width all round.
+// Not yet on the engine seam: its tests use playwright's own API.
+export const engines = ['chromium'];
+export const why = 'written against playwright alone';
 import { readFileSync } from 'node:fs';
 import { VERDICT, settle, typeKeys } from './harness.mjs';
 

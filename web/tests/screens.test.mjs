@@ -26,7 +26,7 @@ const SCRIPTS = [
   ['Ctrl-C at the main menu', '\x03', 'ended'],
 ];
 
-export default async function ({ test, check, open, context, siteDir, expected, sameScreen, pageState }) {
+export default async function ({ test, check, open, newPage, siteDir, expected, sameScreen, pageState }) {
   for (const [name, keys, ending] of SCRIPTS) {
     await test(`${name}: the same screen as the console`, async () => {
       const page = await open();
@@ -50,10 +50,10 @@ export default async function ({ test, check, open, context, siteDir, expected, 
         check(await settle(page) === 'waiting', 'no fresh run after restart');
         sameScreen('', await readScreen(page));
         const after = await pageState(page);
-        check(after.exitStatus === undefined && !after.restartShown, 'the ending still shows after restart');
+        check(after.exitStatus === null && !after.restartShown, 'the ending still shows after restart');
         check(after.focusOnScreen, 'the screen lost the focus after restart');
       } else {
-        check(s.exitStatus === undefined && !s.restartShown, 'ended state shown while running');
+        check(s.exitStatus === null && !s.restartShown, 'ended state shown while running');
       }
       await page.close();
     });
@@ -76,7 +76,8 @@ export default async function ({ test, check, open, context, siteDir, expected, 
 
   await test('every key pad button carries the byte it sends', async () => {
     const page = await open();
-    const keys = await page.$$eval('#keypad button', (bs) => bs.map((b) => [b.dataset.key, b.querySelector('.key').textContent]));
+    const keys = await page.evaluate(() => [...document.querySelectorAll('#keypad button')]
+      .map((b) => [b.dataset.key, b.querySelector('.key').textContent]));
     const bytes = keys.map(([k]) => Number(k)).sort((a, b) => a - b);
     const want = [...'12340abtwz'].map((c) => c.charCodeAt(0)).concat(13).sort((a, b) => a - b);
     check(bytes.join() === want.join(), `key pad bytes ${bytes}`);
@@ -103,7 +104,7 @@ export default async function ({ test, check, open, context, siteDir, expected, 
 
 
   await test('opened from a folder (file://) it runs the same', async () => {
-    const page = await context.newPage();
+    const page = await newPage();
     await page.goto(pathToFileURL(path.join(siteDir, 'index.html')).href + '?pause=0');
     await settle(page);
     sameScreen('', await readScreen(page));
