@@ -6,7 +6,7 @@ cmake_minimum_required(VERSION 3.25)
 # differs from the lock file.
 file(READ ${WEB_DIR}/package-lock.json lock)
 set(need_install FALSE)
-foreach(pkg esbuild playwright-core)
+foreach(pkg esbuild playwright-core typescript)
   string(JSON locked GET "${lock}" packages "node_modules/${pkg}" version)
   set(manifest ${WEB_DIR}/node_modules/${pkg}/package.json)
   if(NOT EXISTS ${manifest})
@@ -29,27 +29,27 @@ endif()
 
 file(MAKE_DIRECTORY ${SITE_DIR})
 set(site_files prostate-consult.wasm.js)
-# The page's scripts and styles go out minified (esbuild, each file on its
-# own: they stay classic scripts, which file:// needs); a phone fetches and
-# parses less. Everything else is copied as it is.
-set(minify)
+# The page's modules go out as one classic script (which file:// needs),
+# bundled from its entry module, and its style sheets as one sheet, both
+# minified (esbuild): a fresh load asks for two files, not thirty, and a
+# phone fetches and parses less. Everything else is copied as it is.
 foreach(f IN LISTS PAGE_FILES MODULE)
   get_filename_component(name ${f} NAME)
-  if(f MATCHES "^${WEB_DIR}/page/[^/]*\\.(js|css)$")
-    list(APPEND minify ${f})
-  else()
+  if(NOT f MATCHES "^${WEB_DIR}/page/")
     file(COPY_FILE ${f} ${SITE_DIR}/${name} ONLY_IF_DIFFERENT)
+    list(APPEND site_files ${name})
   endif()
-  list(APPEND site_files ${name})
 endforeach()
-if(minify)
-  execute_process(COMMAND ${WEB_DIR}/node_modules/.bin/esbuild ${minify} --minify --log-level=warning
-                          --outdir=${SITE_DIR}
+foreach(entry main.js style.css)
+  execute_process(COMMAND ${WEB_DIR}/node_modules/.bin/esbuild ${WEB_DIR}/page/${entry} --bundle --minify
+                          --format=iife --external:*.woff2 --log-level=warning
+                          --outfile=${SITE_DIR}/${entry}
                   RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
-    message(FATAL_ERROR "Minifying the page's scripts and styles failed")
+    message(FATAL_ERROR "Bundling the page's ${entry} failed")
   endif()
-endif()
+  list(APPEND site_files ${entry})
+endforeach()
 # Made after this, from the site's final contents (offline/make.mjs).
 list(APPEND site_files icon-32.png icon-192.png icon-512.png manifest.webmanifest sw.js)
 # A file an earlier build left (a part renamed or removed) is not the site's.

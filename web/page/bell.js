@@ -6,23 +6,23 @@
 // touched it: the sound starts (or resumes) at the first key or tap, and a
 // bell before that is silent, never played late.
 //
-// For tests: PC.bells counts, for the run, the bell bytes drawn (rung), the
-// flashes shown and the tones started.
-'use strict';
+// For tests: bells counts, for the run, the bell bytes drawn (rung), the
+// flashes shown and the tones started (window.pcBells(), main.js).
 
-var PC = window.PC || (window.PC = {});
-
-PC.bells = { rung: 0, flashes: 0, tones: 0 };
+export const bells = { rung: 0, flashes: 0, tones: 0 };
 
 // box: what the ring goes round, as its ::after (layout.css). Returns
 // ring(n): n bells were just drawn.
-PC.bell = (box) => {
+/** @param {HTMLElement} box @returns {(n: number) => void} */
+export const bell = (box) => {
   const FLASH = 250;  // ms
   const reduce = window.matchMedia('(prefers-reduced-motion: reduce)');
   let lastFlash = -Infinity;
   let lastTone = -Infinity;
 
+  /** @type {AudioContext | null} */
   let audio = null;
+  /** @param {Event} e */
   function wake(e) {
     // Only a touch or key of the user's own lets the page sound.
     if (!e.isTrusted) return;
@@ -37,7 +37,8 @@ PC.bell = (box) => {
   }
   for (const type of ['keydown', 'pointerdown']) document.addEventListener(type, wake, true);
 
-  function tone() {
+  /** @param {AudioContext} audio */
+  function tone(audio) {
     const at = audio.currentTime;
     const osc = audio.createOscillator();
     const level = audio.createGain();
@@ -48,21 +49,23 @@ PC.bell = (box) => {
     osc.connect(level).connect(audio.destination);
     osc.start(at);
     osc.stop(at + 0.16);
-    PC.bells.tones += 1;
+    bells.tones += 1;
   }
 
+  /** @param {number} now */
   function sound(now) {
     if (!audio || now - lastTone < FLASH) return;
-    if (audio.state === 'running') {
+    const context = audio;
+    if (context.state === 'running') {
       lastTone = now;
-      tone();
-    } else if (audio.state === 'suspended') {
+      tone(context);
+    } else if (context.state === 'suspended') {
       // Resumed by the key that brought this bell: sound it if that comes
       // within the flash, else it stays silent.
-      audio.resume().then(() => {
+      context.resume().then(() => {
         if (performance.now() - now < FLASH && performance.now() - lastTone >= FLASH) {
           lastTone = performance.now();
-          tone();
+          tone(context);
         }
       }, () => {});
     }
@@ -70,12 +73,12 @@ PC.bell = (box) => {
 
   return (n) => {
     if (!n) return;
-    PC.bells.rung += n;
+    bells.rung += n;
     const now = performance.now();
     sound(now);
     if (now - lastFlash < FLASH || reduce.matches) return;
     lastFlash = now;
-    PC.bells.flashes += 1;
+    bells.flashes += 1;
     // Only its opacity changes, which the browser draws without laying out
     // or painting the page again.
     box.animate([{ opacity: 1 }, { opacity: 0 }], { duration: FLASH, easing: 'ease-out', pseudoElement: '::after' });

@@ -2,10 +2,6 @@
 // grid marks them .k, with their dimmer look in --dim and --dim-paper) turn
 // to their dimmer look, which still reads at 4.5:1 (palette.js); nothing is
 // ever hidden. Stopped by motion.js.
-'use strict';
-
-var PC = window.PC || (window.PC = {});
-
-PC.blink = () => {
+export const blink = () => {
   setInterval(() => document.body.classList.toggle('blink-off'), 500);
 };

@@ -3,10 +3,11 @@
 // key to the browser then; without a selection Ctrl-C goes to the program
 // and ends the run). Copied from the screen, each row comes without the
 // blanks that pad it to the end.
-'use strict';
 
-(() => {
-  const screen = document.getElementById('screen');
+import { byId } from './dom.js';
+
+export const copying = () => {
+  const screen = byId('screen');
   const selecting = () => { const s = document.getSelection(); return s && !s.isCollapsed; };
   // Cmd-C too, on every system (not all of them copy with it).
   document.addEventListener('keydown', (e) => {
@@ -22,4 +23,4 @@
     e.clipboardData.setData('text/plain', s.toString().replace(/[ \u00a0]+$/gm, ''));
     e.preventDefault();
   });
-})();
+};

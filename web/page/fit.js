@@ -7,32 +7,39 @@
 // screen in reading order, in large text that reflows. The view toggle
 // switches between the two, and the choice holds for the session.
 //
-// This file runs first (it is loaded right after the page's body). It asks
-// for the page's font at once and lays the page out when the font is there,
-// sizing the grid in it; until then the page shows nothing
-// (layout.css), so nothing moves when it appears, and no text is first laid
-// out in some other font.
-'use strict';
+// The page asks for its font at once (main.js) and lays the page out when
+// the font is there, sizing the grid in it; until then the page shows
+// nothing (layout.css), so nothing moves when it appears, and no text is
+// first laid out in some other font.
 
-var PC = window.PC || (window.PC = {});
+import { byId } from './dom.js';
 
 // main: the page's layout grid; container: the screen's grid (#screen);
 // cols, rows: its size in cells. Returns fit(): lays the page out for the
 // window and gives the grid's font size in CSS pixels; fit.toggle() shows the
 // other view.
-PC.fit = (main, container, cols, rows) => {
+/**
+ * @param {HTMLElement} main
+ * @param {HTMLElement} container
+ * @param {number} cols
+ * @param {number} rows
+ */
+export const fitter = (main, container, cols, rows) => {
   const STEP = 0.25;
   const MIN = 6;
   const KEY = 'pc-view';
   // The choice, also where the browser keeps no session storage.
+  /** @type {string | null} */
   let picked = null;
 
   // The grid's size at a font size: its rows are one em high (the page's
   // font has line metrics of one em) and its columns half an em wide.
+  /** @param {number} size */
   function grid(size) {
     return { width: size * cols / 2, height: size * rows };
   }
 
+  /** @param {Element} el */
   function outerHeight(el) {
     const style = getComputedStyle(el);
     return el.getBoundingClientRect().height + parseFloat(style.marginTop) + parseFloat(style.marginBottom);
@@ -50,12 +57,13 @@ PC.fit = (main, container, cols, rows) => {
     // shown, which stays put while the bar comes and goes.
     const view = document.documentElement;
     const height = view.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
-    const tools = outerHeight(document.getElementById('tools'));
-    const below = { width, height: height - tools - outerHeight(document.getElementById('keypad')) };
+    const tools = outerHeight(byId('tools'));
+    const below = { width, height: height - tools - outerHeight(byId('keypad')) };
     // Beside, the column of the tools and the pad keeps its width; the
     // window's height must hold them. In a window taller than wide it could
     // only make the text smaller.
     const rem = parseFloat(getComputedStyle(view).fontSize);
+    /** @param {string} name */
     const number = (name) => parseFloat(style.getPropertyValue(name));
     const upright = view.clientHeight >= view.clientWidth;
     const beside = upright || number('--side-least') * rem > height ? { width: 0, height: 0 }
@@ -65,6 +73,7 @@ PC.fit = (main, container, cols, rows) => {
 
   // The cell the page's font has (half an em by one em, web/font/subset.py),
   // in steps.
+  /** @param {{width: number, height: number}} space */
   function largest(space) {
     return Math.max(MIN, Math.floor(Math.min(space.width / (cols / 2), space.height / rows) / STEP) * STEP);
   }
@@ -73,6 +82,7 @@ PC.fit = (main, container, cols, rows) => {
     try { return sessionStorage.getItem(KEY) || picked; } catch { return picked; }
   }
 
+  /** @type {{(): number, toggle(): void}} */
   const fit = () => {
     // The grid's box from the last fit must not widen the page now.
     container.style.width = container.style.height = '0px';
@@ -103,13 +113,11 @@ PC.fit = (main, container, cols, rows) => {
   return fit;
 };
 
-PC.GRID = { cols: 80, rows: 25 };
-PC.FONT = '"Noto Sans Mono CJK JP", "Source Han Code JP", "BIZ UDGothic", "MS Gothic", "Osaka-Mono", monospace';
-PC.fitPage = PC.fit(document.querySelector('main'), document.getElementById('screen'), PC.GRID.cols, PC.GRID.rows);
-document.getElementById('view-toggle').addEventListener('click', () => PC.fitPage.toggle());
-// The page laid out, once its font is there (or plainly late): gives the
-// grid's font size.
-PC.pageFitted = Promise.race([
-  document.fonts.load(`16px ${PC.FONT}`),
+export const GRID = { cols: 80, rows: 25 };
+export const FONT = '"Noto Sans Mono CJK JP", "Source Han Code JP", "BIZ UDGothic", "MS Gothic", "Osaka-Mono", monospace';
+
+// The font asked for, done once it is there (or plainly late).
+export const fontReady = () => Promise.race([
+  document.fonts.load(`16px ${FONT}`),
   new Promise((resolve) => setTimeout(resolve, 3000)),
-]).catch(() => {}).then(() => PC.fitPage());
+]).catch(() => {});

@@ -2,13 +2,10 @@
 // it between keys, so the focus shows where typing goes; after a button the
 // focus goes back to it, except after a touch. The screen is no text field,
 // so focusing it never brings a phone's keyboard up; the key pad is there.
-'use strict';
-
-var PC = window.PC || (window.PC = {});
-
 // screen: #screen. Returns back(event): the focus to the screen, unless the
 // event (or, with none, the device) is a touch.
-PC.focus = (screen) => {
+/** @param {HTMLElement} screen @returns {(event?: PointerEvent | MouseEvent) => void} */
+export const focus = (screen) => {
   const touchOnly = window.matchMedia('(hover: none) and (pointer: coarse)');
   screen.addEventListener('click', () => {
     // A selection being made stays.
@@ -16,7 +13,7 @@ PC.focus = (screen) => {
     if (!s || s.isCollapsed) screen.focus({ preventScroll: true });
   });
   return (event) => {
-    const touch = event ? event.pointerType === 'touch' : touchOnly.matches;
+    const touch = event ? 'pointerType' in event && event.pointerType === 'touch' : touchOnly.matches;
     if (!touch) screen.focus({ preventScroll: true });
   };
 };

@@ -2,13 +2,18 @@
 // row's text exactly the console's row (a two-column character once), in
 // runs of cells that look alike, with colours, underline, blink (blink.js)
 // and the cursor, which shows while the program waits for a key.
-'use strict';
 
-var PC = window.PC || (window.PC = {});
+import { lookSpan } from './look.js';
 
-// element: #screen, which gets the rows as its children.
-PC.grid = (element) => {
-  const rows = Array.from({ length: PC.screen.ROWS }, () => {
+/** @typedef {import('./types.js').Cell} Cell */
+
+// element: #screen, which gets the rows as its children; screen: the store.
+/**
+ * @param {HTMLElement} element
+ * @param {typeof import('./screen.js').screen} screen
+ */
+export const grid = (element, screen) => {
+  const rows = Array.from({ length: screen.ROWS }, () => {
     const div = document.createElement('div');
     div.className = 'row';
     // The screen reader gets the text in reading order (reader.js).
@@ -16,16 +21,20 @@ PC.grid = (element) => {
     return div;
   });
   element.replaceChildren(...rows);
+  /** @type {Cell[][]} */
   const drawn = [];
   let cursorRow = 0;
 
+  /** @param {Cell} c */
   const look = (c) => `${c.fg}/${c.bg}/${c.underline}/${c.blink}`;
+  /** @param {Cell[]} cells @param {boolean} at */
   function run(cells, at) {
-    const span = PC.lookSpan(cells.map((c) => c.ch).join(''), cells[0]);
+    const span = lookSpan(cells.map((c) => c.ch).join(''), cells[0]);
     if (at) span.classList.add('cursor');
     return span;
   }
 
+  /** @param {HTMLElement} div @param {Cell[]} cells @param {number} cursorColumn */
   function drawRow(div, cells, cursorColumn) {
     const spans = [];
     // The cursor's cell (the first column of a two-column character) is a
@@ -43,7 +52,7 @@ PC.grid = (element) => {
     div.replaceChildren(...spans);
   }
 
-  PC.screen.subscribe((s) => {
+  screen.subscribe((s) => {
     const [row, column] = s.cursor;
     s.rows.forEach((cells, y) => {
       const here = y === row - 1;

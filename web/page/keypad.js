@@ -7,35 +7,39 @@
 // screen may lie where the last one was: for a moment after they show they
 // take no press, so that a double tap cannot answer a screen unread. The pad
 // keeps its size whatever shows in it (layout.css), so nothing moves.
-'use strict';
-
-var PC = window.PC || (window.PC = {});
-
 // element: the key pad; send(byte): hands a key to the program; after(event):
 // runs after each press (the page gives the focus back to the screen).
-PC.keypad = (element, send, after) => {
+/**
+ * @param {HTMLElement} element
+ * @param {(byte: number) => void} send
+ * @param {(event: MouseEvent) => void} after
+ */
+export const keypad = (element, send, after) => {
   // Longer than the gap between the two taps of a double tap.
   const SETTLE_MS = 400;
-  const buttons = [...element.querySelectorAll('button[data-key]')];
+  const buttons = [...element.querySelectorAll('button')].filter((b) => b.dataset.key);
+  /** @type {import('./types.js').KeyOffer} */
   let offered = new Map();
   let shown = 0;
 
   // Pressing a button must not take the focus from the screen.
   element.addEventListener('mousedown', (e) => e.preventDefault());
   element.addEventListener('click', (e) => {
-    const button = e.target.closest('button[data-key]');
-    if (!button || button.hidden || button.disabled) return;
+    const button = e.target instanceof Element ? e.target.closest('button') : null;
+    if (!button || !button.dataset.key || button.hidden || button.disabled) return;
     send(Number(button.dataset.key));
     after(e);
   });
 
+  /** @param {boolean} live */
   function show(live) {
     const now = ++shown;
     for (const b of buttons) {
       const label = live ? offered.get(Number(b.dataset.key)) : undefined;
       b.hidden = label === undefined;
       b.disabled = true;
-      b.querySelector('.meaning').textContent = label || '';
+      const meaning = b.querySelector('.meaning');
+      if (meaning) meaning.textContent = label || '';
     }
     if (live) {
       setTimeout(() => {
@@ -46,6 +50,7 @@ PC.keypad = (element, send, after) => {
 
   return {
     // text: one "byte<TAB>label" line per key the screen reads next.
+    /** @param {string} text */
     offer(text) {
       offered = new Map(text.split('\n').filter(Boolean).map((line) => {
         const tab = line.indexOf('\t');

@@ -5,12 +5,9 @@
 // and never reach the program; Ctrl-C over a selection is the browser's
 // copy (copy.js); other shortcuts (Ctrl-P, Ctrl-R, ...) stay the browser's.
 // A paste types its characters.
-'use strict';
-
-var PC = window.PC || (window.PC = {});
-
 // send(byte): hands a key to the program.
-PC.keys = (send) => {
+/** @param {(byte: number) => void} send */
+export const keys = (send) => {
   // Fields keep every key; buttons and links keep Return and Space.
   const FIELDS = 'input, select, textarea, [contenteditable]';
   const BUTTONS = 'button, a[href], summary';
@@ -18,6 +15,7 @@ PC.keys = (send) => {
 
   document.addEventListener('keydown', (e) => {
     if (e.defaultPrevented || e.isComposing || e.altKey || e.metaKey) return;
+    /** @param {string} what */
     const on = (what) => e.target instanceof Element && e.target.closest(what);
     if (e.ctrlKey) {
       // Caps Lock gives "C" without Shift; Ctrl-Shift-C stays the browser's.
@@ -42,7 +40,7 @@ PC.keys = (send) => {
     if (!text) return;
     e.preventDefault();
     for (const ch of text.replace(/\r\n?|\n/g, '\r')) {
-      const code = ch.codePointAt(0);
+      const code = ch.codePointAt(0) ?? 0x80;
       if (code < 0x80) send(code);
     }
   });

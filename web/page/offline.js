@@ -8,21 +8,24 @@
 // template #update-notice); its button has the new build take over and loads
 // the page again, once. Without a tap the page never reloads: loading the
 // page again when it is the only one open takes the new build too (sw.js).
-'use strict';
 
-(() => {
+import { byId, part } from './dom.js';
+
+export const offline = () => {
   if (!/^https?:$/.test(location.protocol) || !('serviceWorker' in navigator)) return;
   const workers = navigator.serviceWorker;
   // A page left open looks for a new build when it is shown again, at most
   // this often (a browser looks when a page is loaded).
   const LOOK_EVERY = 60 * 60 * 1000;
-  const bar = document.getElementById('update-bar');
-  const notice = document.getElementById('update-notice');
+  const bar = byId('update-bar');
+  const notice = byId('update-notice', HTMLTemplateElement);
+  /** @type {ServiceWorkerRegistration | null} */
   let registration = null;
   let shown = false;
   // Set by the notice's button: only then does a new worker in charge reload the page.
   let asked = false;
   // The element the focus came from into the notice, to go back to after "Later".
+  /** @type {HTMLElement | null} */
   let before = null;
 
   function hide() {
@@ -31,10 +34,11 @@
     shown = false;
     if (inside) {
       if (before && before.isConnected) before.focus();
-      else document.activeElement.blur();
+      else if (document.activeElement instanceof HTMLElement) document.activeElement.blur();
     }
   }
 
+  /** @param {HTMLButtonElement} button */
   function load(button) {
     button.disabled = true;
     const next = registration && registration.waiting;
@@ -52,28 +56,21 @@
   // Fills the notice in the live region, which is there from the start, so a
   // screen reader announces it without taking the focus from the program.
   function offer() {
-    if (shown || !bar || !notice) return;
+    if (shown) return;
     shown = true;
-    const style = document.createElement('link');
-    style.rel = 'stylesheet';
-    style.href = 'offline.css';
-    const styled = new Promise((resolve) => { style.onload = style.onerror = resolve; });
-    document.head.append(style);
-    styled.then(() => {
-      if (!shown) return;
-      bar.replaceChildren(notice.content.cloneNode(true));
-      bar.querySelector('.update-load').addEventListener('click', (e) => load(e.currentTarget));
-      bar.querySelector('.update-later').addEventListener('click', hide);
-    });
+    bar.replaceChildren(notice.content.cloneNode(true));
+    const loadButton = part(bar, '.update-load', HTMLButtonElement);
+    loadButton.addEventListener('click', () => load(loadButton));
+    part(bar, '.update-later').addEventListener('click', hide);
   }
 
-  if (bar) {
-    bar.addEventListener('focusin', (e) => {
-      if (!bar.contains(e.relatedTarget)) before = e.relatedTarget;
-    });
-  }
+  bar.addEventListener('focusin', (e) => {
+    const from = e.relatedTarget;
+    if (!(from instanceof Node && bar.contains(from))) before = from instanceof HTMLElement ? from : null;
+  });
 
   // A build installed whole while a page of the one before is in charge waits.
+  /** @param {ServiceWorker | null} worker */
   function watch(worker) {
     if (!worker) return;
     const check = () => { if (worker.state === 'installed' && workers.controller) offer(); };
@@ -108,4 +105,4 @@
       });
     }).catch(() => {});
   });
-})();
+};

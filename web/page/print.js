@@ -1,14 +1,21 @@
 // Printing the screen. The page's grid does not print well (its font is
 // sized to the window, its colours are for a dark screen, its blinking text
 // may be in its dimmer phase), so the page keeps a printout that only
-// print.css shows, drawn from the screen (PC.screen) after every change, so
+// print.css shows, drawn from the screen (screen.js) after every change, so
 // that whatever starts the printing (the Print button, Ctrl-P, the browser's
 // menu) prints the screen as it is: the 80x25 grid at a size that fits A4,
 // in a palette made for white paper, every blinking text in full, with the
 // page's title, the date and time of printing and the disclaimer.
-'use strict';
 
-(() => {
+import { byId } from './dom.js';
+import { ink, paper as screenPaper } from './palette.js';
+
+// screen: the store; focusBack(event): the focus back to the screen.
+/**
+ * @param {typeof import('./screen.js').screen} screen
+ * @param {(event?: MouseEvent) => void} focusBack
+ */
+export const printing = (screen, focusBack) => {
   const printout = document.createElement('section');
   printout.id = 'printout';
   printout.hidden = true;
@@ -20,10 +27,10 @@
   const grid = document.createElement('div');
   grid.className = 'print-grid';
   printout.append(head, grid);
-  document.getElementById('screen').after(printout);
+  byId('screen').after(printout);
   const disclaimer = document.getElementById('disclaimer');
   if (disclaimer) {
-    const copy = disclaimer.cloneNode(true);
+    const copy = /** @type {HTMLElement} */ (disclaimer.cloneNode(true));
     copy.removeAttribute('id');
     copy.className = 'print-disclaimer';
     printout.append(copy);
@@ -33,18 +40,24 @@
   // coloured one a light tint of its colour; each ink is its screen colour
   // (black for white and greys), darkened until it stands out 7:1 against
   // what lies under it.
+  /** @param {string} h @returns {number[]} */
   const rgb = (h) => { const n = parseInt(h.slice(1), 16); return [n >> 16, (n >> 8) & 255, n & 255]; };
+  /** @param {number[]} c */
   const css = (c) => '#' + c.map((v) => v.toString(16).padStart(2, '0')).join('');
+  /** @param {number[]} c */
   function luminance(c) {
     const [r, g, b] = c.map((v) => { v /= 255; return v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; });
     return 0.2126 * r + 0.7152 * g + 0.0722 * b;
   }
+  /** @param {number[]} a @param {number[]} b */
   function contrast(a, b) {
     const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
     return (hi + 0.05) / (lo + 0.05);
   }
   const WHITE = [255, 255, 255];
+  /** @type {Map<string, {color: string, background: string}>} */
   const looks = new Map();
+  /** @param {string} fg @param {string | null} bg @returns {{color: string, background: string}} */
   function paper(fg, bg) {
     const key = fg + ' ' + bg;
     if (!looks.has(key)) {
@@ -57,22 +70,27 @@
       }
       looks.set(key, { color: css(ink), background: bg ? css(back) : '' });
     }
-    return looks.get(key);
+    return /** @type {{color: string, background: string}} */ (looks.get(key));
   }
 
+  /** @param {number} n */
   const two = (n) => String(n).padStart(2, '0');
+  /** @param {Date} d */
   const stamp = (d) => `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())} ${two(d.getHours())}:${two(d.getMinutes())}`;
 
+  /** @type {import('./types.js').Cell[][]} */
   const drawn = [];
+  /** @param {import('./types.js').Snapshot} snapshot */
   function draw(snapshot) {
     snapshot.rows.forEach((row, y) => {
       if (drawn[y] === row) return;
       drawn[y] = row;
       // Runs of characters that look alike, each as wide as its cells.
+      /** @type {{key: string, look: {color: string, background: string}, underline: boolean, columns: number, text: string}[]} */
       const runs = [];
       for (const c of row) {
         if (!c.width) continue;
-        const look = paper(PC.ink(c.fg), c.bg < 0 ? null : PC.paper(c.bg));
+        const look = paper(ink(c.fg), c.bg < 0 ? null : screenPaper(c.bg));
         const key = `${look.color} ${look.background} ${c.underline}`;
         const last = runs[runs.length - 1];
         if (last && last.key === key) {
@@ -94,21 +112,21 @@
     });
     when.textContent = `印刷日時 ${stamp(new Date())}`;
   }
-  grid.replaceChildren(...Array.from({ length: PC.screen.ROWS }, () => {
+  grid.replaceChildren(...Array.from({ length: screen.ROWS }, () => {
     const div = document.createElement('div');
     div.className = 'print-row';
     return div;
   }));
   title.textContent = document.title;
-  draw(PC.screen.get());
-  PC.screen.subscribe(draw);
+  draw(screen.get());
+  screen.subscribe(draw);
 
   // The time of printing, as late as the browser says.
   window.addEventListener('beforeprint', () => { when.textContent = `印刷日時 ${stamp(new Date())}`; });
-  const button = document.getElementById('print');
+  const button = byId('print');
   button.addEventListener('mousedown', (e) => e.preventDefault());
   button.addEventListener('click', (e) => {
     window.print();
-    PC.focusBack(e);
+    focusBack(e);
   });
-})();
+};

@@ -5,28 +5,33 @@
 // screen is announced, top to bottom; otherwise only the lines that are new.
 // The frame pieces are left out, lines of nothing but rules too, and a
 // framed panel beside text is read after that text, not across it.
-'use strict';
+// screen: the store.
 
-(() => {
+import { byId } from './dom.js';
+
+/** @param {typeof import('./screen.js').screen} screen */
+export const reader = (screen) => {
   const region = document.createElement('section');
   region.id = 'screen-text';
   region.className = 'visually-hidden';
   region.setAttribute('aria-label', '画面');
   region.setAttribute('aria-live', 'polite');
-  document.getElementById('screen').after(region);
+  byId('screen').after(region);
 
   // The screen is read anew after each clear.
   let clearsRead = -1;
 
   // Rows of cells: each character where it starts, '' on the right half of
   // a wide one.
-  const grid = () => PC.screen.get().rows.map((row) => row.map((c) => c.ch));
+  const grid = () => screen.get().rows.map((row) => row.map((c) => c.ch));
 
+  /** @param {string[]} cells @param {number} from @param {number} [to] */
   const text = (cells, from, to) => cells.slice(from, to).join('').replace(/[＊－｜]/g, ' ')
     .replace(/\s+/g, ' ').trim();
 
   // The first frame on the screen: ＊ corners on a top row, ｜ sides below
   // them down to a bottom row of ＊ corners. right is the first column past it.
+  /** @param {string[][]} g */
   function frame(g) {
     for (let top = 0; top < g.length; top++) {
       for (let left = g[top].indexOf('＊'); left >= 0; left = g[top].indexOf('＊', left + 1)) {
@@ -67,6 +72,7 @@
     return all.filter((l) => /[\p{L}\p{N}]/u.test(l));
   }
 
+  /** @param {string} t */
   function line(t) {
     const p = document.createElement('p');
     p.textContent = t;
@@ -75,8 +81,8 @@
 
   function show() {
     const next = lines();
-    if (clearsRead !== PC.screen.clears) {
-      clearsRead = PC.screen.clears;
+    if (clearsRead !== screen.clears) {
+      clearsRead = screen.clears;
       region.replaceChildren(...next.map(line));
       return;
     }
@@ -87,8 +93,8 @@
       let same = at;
       while (same && same.textContent !== t) same = same.nextElementSibling;
       if (same) {
-        while (at !== same) { const gone = at; at = at.nextElementSibling; gone.remove(); }
-        at = at.nextElementSibling;
+        while (at && at !== same) { const gone = at; at = at.nextElementSibling; gone.remove(); }
+        at = same.nextElementSibling;
       } else {
         region.insertBefore(line(t), at);
       }
@@ -97,7 +103,7 @@
   }
 
   // The program may already wait: this file can load after it has started.
-  const drawn = () => { if (['waiting', 'ended'].includes(document.body.dataset.state)) show(); };
+  const drawn = () => { if (['waiting', 'ended'].includes(document.body.dataset.state || '')) show(); };
   new MutationObserver(drawn).observe(document.body, { attributes: true, attributeFilter: ['data-state'] });
   drawn();
-})();
+};

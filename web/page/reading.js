@@ -1,170 +1,197 @@
 // The reading view (#reading): the screen's text in reading order, large and
 // reflowing, for windows where the 80x25 grid would draw it too small to read.
-// It draws from the screen model (PC.screen) alone. The order comes from the
+// It draws from the screen model (screen.js) alone. The order comes from the
 // cells: a frame of ＊ corners, － rules and ｜ sides splits the rows it spans
 // into the text left of it, the text inside it (then its caption, if its top
 // rule carries one) and the text right of it; the frame's own pieces are
 // dropped. Rows that run on from one to the next (each reaching the right
 // edge of its neighbours) join into one paragraph, so that prose reflows;
 // rows laid out as a table (runs of spaces inside) keep their spaces.
-'use strict';
 
-var PC = window.PC || (window.PC = {});
+import { lookSpan } from './look.js';
 
-(() => {
-  const CORNER = '＊';
-  const RULE = '－';
-  const SIDE = '｜';
+/** @typedef {import('./types.js').Cell} Cell */
+/** @typedef {{ from: number, cells: Cell[] }} Segment */
+/** @typedef {{ framed: boolean, rows: Segment[] }} Block */
+/** @typedef {{ start: number, end: number, cells: Cell[], text: string }} Line */
+/** @typedef {{ indent: number, gap: boolean, cells: Cell[] }} Paragraph */
+/** @typedef {import('./types.js').Look & { text: string }} Run */
 
-  // A frame whose top rule is on row `top`: its top and bottom rows, its
-  // left and right corner columns.
-  function frameAt(rows, top) {
-    const row = rows[top];
-    for (let left = 0; left < row.length; left++) {
-      if (row[left].ch !== CORNER || !row[left + 2] || row[left + 2].ch !== RULE) continue;
-      let right = left + 2;
-      while (right < row.length && row[right].ch !== CORNER) right++;
-      if (right >= row.length) continue;
-      for (let bottom = top + 1; bottom < rows.length; bottom++) {
-        const [l, r] = [rows[bottom][left].ch, rows[bottom][right].ch];
-        if (l === CORNER && r === CORNER) return { top, bottom, left, right };
-        if (l !== SIDE || r !== SIDE) break;
-      }
+const CORNER = '＊';
+const RULE = '－';
+const SIDE = '｜';
+
+// A frame whose top rule is on row `top`: its top and bottom rows, its
+// left and right corner columns.
+/** @param {Cell[][]} rows @param {number} top */
+function frameAt(rows, top) {
+  const row = rows[top];
+  for (let left = 0; left < row.length; left++) {
+    if (row[left].ch !== CORNER || !row[left + 2] || row[left + 2].ch !== RULE) continue;
+    let right = left + 2;
+    while (right < row.length && row[right].ch !== CORNER) right++;
+    if (right >= row.length) continue;
+    for (let bottom = top + 1; bottom < rows.length; bottom++) {
+      const [l, r] = [rows[bottom][left].ch, rows[bottom][right].ch];
+      if (l === CORNER && r === CORNER) return { top, bottom, left, right };
+      if (l !== SIDE || r !== SIDE) break;
     }
-    return null;
   }
+  return null;
+}
 
-  const blank = (cell) => cell.ch === ' ' || cell.ch === '';
-  // A segment of a row: its cells from column `from` up to `to`.
-  // drop(cell) tells a frame's piece, which becomes a blank.
-  const segment = (row, from, to, drop = () => false) =>
-    ({ from, cells: row.slice(from, to).map((c) => (drop(c) ? { ...c, ch: ' ' } : c)) });
-  const hasText = (seg) => seg.cells.some((c) => !blank(c));
+/** @param {Cell} cell */
+const blank = (cell) => cell.ch === ' ' || cell.ch === '';
+// A segment of a row: its cells from column `from` up to `to`.
+// drop(cell) tells a frame's piece, which becomes a blank.
+/** @type {(row: Cell[], from: number, to: number, drop?: (c: Cell) => boolean) => Segment} */
+const segment = (row, from, to, drop = () => false) =>
+  ({ from, cells: row.slice(from, to).map((c) => (drop(c) ? { ...c, ch: ' ' } : c)) });
+/** @param {Segment} seg */
+const hasText = (seg) => seg.cells.some((c) => !blank(c));
 
-  // The screen as blocks in reading order, each { framed, rows: [segment] }.
-  function blocks(rows) {
-    const out = [];
-    let open = null;
-    const plain = (seg) => {
-      if (!open) out.push(open = { framed: false, rows: [] });
-      open.rows.push(seg);
-    };
-    for (let y = 0; y < rows.length;) {
-      const box = frameAt(rows, y);
-      if (!box) {
-        plain(segment(rows[y], 0, rows[y].length));
-        y++;
-        continue;
-      }
-      open = null;
-      const { top, bottom, left, right } = box;
-      const width = rows[y].length;
-      const beside = [];
-      const inside = [];
-      const past = [];
-      // The rule and corners on the top and bottom rows, the sides between.
-      const edge = (c) => c.ch === RULE || c.ch === CORNER;
-      for (y = top; y <= bottom; y++) {
-        beside.push(segment(rows[y], 0, left));
-        if (y === top || y === bottom) inside.push(segment(rows[y], left, right + 2, edge));
-        else inside.push(segment(rows[y], left + 2, right));
-        past.push(segment(rows[y], right + 2, width));
-      }
-      // Text beside the frame that goes on below it stays with its column.
-      for (; y < rows.length && hasText(segment(rows[y], 0, left)) && !hasText(segment(rows[y], left, width)); y++) {
-        beside.push(segment(rows[y], 0, left));
-      }
-      out.push({ framed: false, rows: beside }, { framed: true, rows: inside }, { framed: false, rows: past });
+// The screen as blocks in reading order, each { framed, rows: [segment] }.
+/** @param {Cell[][]} rows */
+function blocks(rows) {
+  /** @type {Block[]} */
+  const out = [];
+  /** @type {Block | null} */
+  let open = null;
+  /** @param {Segment} seg */
+  const plain = (seg) => {
+    if (!open) out.push(open = { framed: false, rows: [] });
+    open.rows.push(seg);
+  };
+  for (let y = 0; y < rows.length;) {
+    const box = frameAt(rows, y);
+    if (!box) {
+      plain(segment(rows[y], 0, rows[y].length));
+      y++;
+      continue;
     }
-    return out;
-  }
-
-  const LETTER = /[\p{L}\p{N}]/u;
-  // A row as { start, end, cells } in columns of its block, blanks trimmed.
-  function trimmed(seg) {
-    let a = 0;
-    let b = seg.cells.length;
-    while (a < b && blank(seg.cells[a])) a++;
-    while (b > a && blank(seg.cells[b - 1])) b--;
-    const cells = seg.cells.slice(a, b).filter((c) => c.width !== 0);
-    const text = cells.map((c) => c.ch).join('');
-    return { start: seg.from + a, end: seg.from + b, cells, text };
-  }
-
-  // A block's rows as paragraphs: { indent (columns), gap (after a blank
-  // row), cells }.
-  function paragraphs(block) {
-    const lines = block.rows.map(trimmed);
-    const shown = lines.filter((l) => l.cells.length);
-    if (!shown.length) return [];
-    const margin = Math.min(...shown.map((l) => l.start));
-    // Rows that may run on: prose, not a table's row or a rule.
-    const prose = (l) => l.cells.length && LETTER.test(l.text) && !/ {2}/.test(l.text);
-    // Each row's neighbours: the rows around it, unbroken, at the same start.
-    const widest = lines.map(() => 0);
-    for (let i = 0; i < lines.length;) {
-      let j = i;
-      while (j < lines.length && lines[j].cells.length && lines[j].start === lines[i].start) j++;
-      if (j === i) { i++; continue; }
-      const most = Math.max(...lines.slice(i, j).map((l) => l.end));
-      for (let k = i; k < j; k++) widest[k] = most;
-      i = j;
+    open = null;
+    const { top, bottom, left, right } = box;
+    const width = rows[y].length;
+    const beside = [];
+    const inside = [];
+    const past = [];
+    // The rule and corners on the top and bottom rows, the sides between.
+    /** @param {Cell} c */
+    const edge = (c) => c.ch === RULE || c.ch === CORNER;
+    for (y = top; y <= bottom; y++) {
+      beside.push(segment(rows[y], 0, left));
+      if (y === top || y === bottom) inside.push(segment(rows[y], left, right + 2, edge));
+      else inside.push(segment(rows[y], left + 2, right));
+      past.push(segment(rows[y], right + 2, width));
     }
-    const out = [];
-    let last = null;
-    let gap = false;
-    lines.forEach((l, i) => {
-      if (!l.cells.length) { last = null; gap = out.length > 0; return; }
-      const prev = lines[i - 1];
-      if (last && prose(l) && prose(prev) && prev.start === l.start && prev.end >= widest[i] - 2) {
-        // Latin words either side of the join keep a space between them.
-        if (/[\x21-\x7e]$/.test(prev.text) && /^[\x21-\x7e]/.test(l.text)) last.cells.push({ ...l.cells[0], ch: ' ' });
-        last.cells.push(...l.cells);
+    // Text beside the frame that goes on below it stays with its column.
+    for (; y < rows.length && hasText(segment(rows[y], 0, left)) && !hasText(segment(rows[y], left, width)); y++) {
+      beside.push(segment(rows[y], 0, left));
+    }
+    out.push({ framed: false, rows: beside }, { framed: true, rows: inside }, { framed: false, rows: past });
+  }
+  return out;
+}
+
+const LETTER = /[\p{L}\p{N}]/u;
+// A row as { start, end, cells } in columns of its block, blanks trimmed.
+/** @param {Segment} seg @returns {Line} */
+function trimmed(seg) {
+  let a = 0;
+  let b = seg.cells.length;
+  while (a < b && blank(seg.cells[a])) a++;
+  while (b > a && blank(seg.cells[b - 1])) b--;
+  const cells = seg.cells.slice(a, b).filter((c) => c.width !== 0);
+  const text = cells.map((c) => c.ch).join('');
+  return { start: seg.from + a, end: seg.from + b, cells, text };
+}
+
+// A block's rows as paragraphs: { indent (columns), gap (after a blank
+// row), cells }.
+/** @param {Block} block @returns {Paragraph[]} */
+function paragraphs(block) {
+  const lines = block.rows.map(trimmed);
+  const shown = lines.filter((l) => l.cells.length);
+  if (!shown.length) return [];
+  const margin = Math.min(...shown.map((l) => l.start));
+  // Rows that may run on: prose, not a table's row or a rule.
+  /** @param {Line} l */
+  const prose = (l) => l.cells.length && LETTER.test(l.text) && !/ {2}/.test(l.text);
+  // Each row's neighbours: the rows around it, unbroken, at the same start.
+  const widest = lines.map(() => 0);
+  for (let i = 0; i < lines.length;) {
+    let j = i;
+    while (j < lines.length && lines[j].cells.length && lines[j].start === lines[i].start) j++;
+    if (j === i) { i++; continue; }
+    const most = Math.max(...lines.slice(i, j).map((l) => l.end));
+    for (let k = i; k < j; k++) widest[k] = most;
+    i = j;
+  }
+  /** @type {Paragraph[]} */
+  const out = [];
+  /** @type {Paragraph | null} */
+  let last = null;
+  let gap = false;
+  lines.forEach((l, i) => {
+    if (!l.cells.length) { last = null; gap = out.length > 0; return; }
+    const prev = lines[i - 1];
+    if (last && prose(l) && prose(prev) && prev.start === l.start && prev.end >= widest[i] - 2) {
+      // Latin words either side of the join keep a space between them.
+      if (/[\x21-\x7e]$/.test(prev.text) && /^[\x21-\x7e]/.test(l.text)) last.cells.push({ ...l.cells[0], ch: ' ' });
+      last.cells.push(...l.cells);
+    } else {
+      out.push(last = { indent: l.start - margin, gap, cells: [...l.cells] });
+      gap = false;
+    }
+  });
+  return out;
+}
+
+// The screen (a snapshot of screen.js) in reading order: a list of
+// { framed, paragraphs }, each paragraph { indent, gap, runs }, each run
+// { text, fg, bg, underline, blink } of cells that look alike.
+/** @param {import('./types.js').Snapshot} snapshot */
+export const readingOrder = (snapshot) => blocks(snapshot.rows).map((block) => ({
+  framed: block.framed,
+  paragraphs: paragraphs(block).map((p) => {
+    /** @type {Run[]} */
+    const runs = [];
+    for (const c of p.cells) {
+      const prev = runs[runs.length - 1];
+      if (prev && prev.fg === c.fg && prev.bg === c.bg && prev.underline === c.underline && prev.blink === c.blink) {
+        prev.text += c.ch;
       } else {
-        out.push(last = { indent: l.start - margin, gap, cells: [...l.cells] });
-        gap = false;
+        runs.push({ text: c.ch, fg: c.fg, bg: c.bg, underline: c.underline, blink: c.blink });
       }
-    });
-    return out;
-  }
+    }
+    return { indent: p.indent, gap: p.gap, runs };
+  }),
+})).filter((b) => b.paragraphs.length);
 
-  // The screen (a PC.screen snapshot) in reading order: a list of
-  // { framed, paragraphs }, each paragraph { indent, gap, runs }, each run
-  // { text, fg, bg, underline, blink } of cells that look alike.
-  PC.readingOrder = (snapshot) => blocks(snapshot.rows).map((block) => ({
-    framed: block.framed,
-    paragraphs: paragraphs(block).map((p) => {
-      const runs = [];
-      for (const c of p.cells) {
-        const prev = runs[runs.length - 1];
-        if (prev && prev.fg === c.fg && prev.bg === c.bg && prev.underline === c.underline && prev.blink === c.blink) {
-          prev.text += c.ch;
-        } else {
-          runs.push({ text: c.ch, fg: c.fg, bg: c.bg, underline: c.underline, blink: c.blink });
-        }
-      }
-      return { indent: p.indent, gap: p.gap, runs };
-    }),
-  })).filter((b) => b.paragraphs.length);
-})();
-
-// element: #reading; screen: PC.screen. Draws the screen there whenever it
+// element: #reading; screen: the store (screen.js). Draws the screen there whenever it
 // changes while the reading view shows, and once it comes into view.
-PC.reading = (element, screen) => {
+/**
+ * @param {HTMLElement} element
+ * @param {typeof import('./screen.js').screen} screen
+ */
+export const reading = (element, screen) => {
   const main = element.closest('main');
+  if (!main) throw new Error('#reading is outside main');
   const shown = () => main.dataset.view === 'reading';
 
   // A run of cells in their colours, underlined and blinking as in the grid.
-  const run = (r) => PC.lookSpan(r.text, r);
+  /** @param {Run} r */
+  const run = (r) => lookSpan(r.text, r);
 
+  /** @param {import('./types.js').Snapshot} snapshot */
   function draw(snapshot) {
-    element.replaceChildren(...PC.readingOrder(snapshot).map((block) => {
+    element.replaceChildren(...readingOrder(snapshot).map((block) => {
       const part = document.createElement('div');
       part.className = block.framed ? 'part framed' : 'part';
       for (const p of block.paragraphs) {
         const line = document.createElement('p');
         if (p.gap) line.className = 'gap';
-        if (p.indent) line.style.setProperty('--indent', p.indent);
+        if (p.indent) line.style.setProperty('--indent', String(p.indent));
         line.append(...p.runs.map(run));
         part.append(line);
       }
@@ -187,5 +214,3 @@ PC.reading = (element, screen) => {
   }).observe(main, { attributes: true, attributeFilter: ['data-view'] });
   if (shown()) { draw(screen.get()); stale = false; }
 };
-
-PC.reading(document.getElementById('reading'), PC.screen);

@@ -1,41 +1,48 @@
 // Keeping results over time, on this device only. While a verdict is on
-// show (the program says when, through run.js: PC.results.offer(fields) and
-// PC.results.withdraw()), a button offers to keep it; nothing is kept
+// show (the program says when, through run.js: offer(fields) and withdraw()
+// of what keptResults() gives), a button offers to keep it; nothing is kept
 // without it. The section #results lists what is kept (results-store.js) in
 // a table, draws the two indexes over time (results-chart.js) once there are
 // two, exports them as CSV and deletes them, one or all. Another tab's
 // changes show as they happen. Every text is in index.html.
-'use strict';
 
-var PC = window.PC || (window.PC = {});
+import { byId, part as partOf } from './dom.js';
+import { resultChart } from './results-chart.js';
+import { resultStore } from './results-store.js';
 
-PC.results = (() => {
-  const store = PC.resultStore;
-  const bar = document.getElementById('result-bar');
-  const button = document.getElementById('keep-result');
-  const said = document.getElementById('keep-result-said');
-  const section = document.getElementById('results');
-  const part = (name) => section.querySelector(`.results-${name}`);
+export const keptResults = () => {
+  const store = resultStore;
+  const bar = byId('result-bar');
+  const button = byId('keep-result');
+  const said = byId('keep-result-said');
+  const section = byId('results');
+  /** @param {string} name */
+  const part = (name) => partOf(section, `.results-${name}`);
   const list = part('list');
-  const rows = section.querySelector('tbody');
+  const rows = partOf(section, 'tbody');
   const figure = part('chart');
-  const svg = figure.querySelector('svg');
-  const texts = document.getElementById('results-texts').content;
-  const text = (name, date = '') => texts.querySelector(`[data-text="${name}"]`).textContent.replaceAll('{date}', date);
+  const svg = partOf(figure, 'svg', SVGSVGElement);
+  const texts = byId('results-texts', HTMLTemplateElement).content;
+  /** @param {string} name */
+  const text = (name, date = '') => (partOf(texts, `[data-text="${name}"]`).textContent || '').replaceAll('{date}', date);
 
   // The verdict on show: its figures and when it was shown.
+  /** @type {{ fields: string, date: Date } | null} */
   let verdict = null;
+  /** @type {ReturnType<typeof resultStore.load>} */
   let shown = { results: [], unreadable: [], refused: null };
 
+  /** @param {string} state */
   function say(state) {
     button.dataset.state = state;
-    for (const s of button.querySelectorAll('[data-when]')) s.hidden = s.dataset.when !== state;
+    for (const s of /** @type {NodeListOf<HTMLElement>} */ (button.querySelectorAll('[data-when]'))) s.hidden = s.dataset.when !== state;
     if (state === 'offer') button.removeAttribute('aria-disabled');
     else button.setAttribute('aria-disabled', 'true');
     said.textContent = state === 'offer' ? '' : state === 'kept' ? text('kept')
-      : button.querySelector(`[data-when="${state}"]`).textContent.trim();
+      : (partOf(button, `[data-when="${state}"]`).textContent || '').trim();
   }
 
+  /** @param {string} fields */
   function offer(fields) {
     verdict = { fields, date: new Date() };
     say('offer');
@@ -59,8 +66,10 @@ PC.results = (() => {
   });
 
   // "2026-12-20T14:05:09+09:00" as the table shows it.
+  /** @param {string} date */
   const when = (date) => `${date.slice(0, 10)} ${date.slice(11, 19)}`;
 
+  /** @param {import('./types.js').KeptResult} r */
   function row(r) {
     const tr = document.createElement('tr');
     const th = document.createElement('th');
@@ -69,11 +78,12 @@ PC.results = (() => {
     time.dateTime = r.date;
     // The day and the time each whole, on one line or two.
     const [day, clock] = when(r.date).split(' ');
+    /** @param {string} t */
     const part = (t) => Object.assign(document.createElement('span'), { textContent: t });
     time.append(part(day), ' ', part(clock));
     th.append(time);
     tr.append(th);
-    for (const f of ['hypertrophy', 'cancer', 'hypertrophy_index', 'cancer_index']) {
+    for (const f of /** @type {const} */ (['hypertrophy', 'cancer', 'hypertrophy_index', 'cancer_index'])) {
       const td = document.createElement('td');
       td.textContent = r[f];
       tr.append(td);
@@ -82,7 +92,7 @@ PC.results = (() => {
     td.className = 'delete';
     const del = document.createElement('button');
     del.type = 'button';
-    del.append(texts.querySelector('[data-text="delete"]').cloneNode(true));
+    del.append(partOf(texts, '[data-text="delete"]').cloneNode(true));
     del.setAttribute('aria-label', text('delete-name', when(r.date)));
     del.addEventListener('click', () => {
       if (!window.confirm(text('confirm-delete', when(r.date)))) return;
@@ -99,7 +109,7 @@ PC.results = (() => {
     const width = Math.floor(figure.clientWidth);
     if (figure.hidden || width <= 0) return;
     chartWidth = width;
-    PC.resultChart(svg, shown.results, width);
+    resultChart(svg, shown.results, width);
   }
   new ResizeObserver(() => { if (Math.floor(figure.clientWidth) !== chartWidth) drawChart(); }).observe(figure);
 
@@ -119,7 +129,7 @@ PC.results = (() => {
     else drawChart();
   }
 
-  document.getElementById('results-export').addEventListener('click', () => {
+  byId('results-export').addEventListener('click', () => {
     const blob = new Blob([store.csv(shown.results)], { type: 'text/csv;charset=utf-8' });
     const link = document.createElement('a');
     link.href = URL.createObjectURL(blob);
@@ -130,7 +140,7 @@ PC.results = (() => {
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
   });
 
-  document.getElementById('results-clear').addEventListener('click', () => {
+  byId('results-clear').addEventListener('click', () => {
     if (!window.confirm(text('confirm-clear'))) return;
     store.remove([...shown.results.map((r) => r.key), ...shown.unreadable]);
     render();
@@ -139,4 +149,4 @@ PC.results = (() => {
   store.watch(render);
   render();
   return { offer, withdraw };
-})();
+};

@@ -1,40 +1,43 @@
-// The page around the program: runs the WebAssembly module, hands its
-// screen updates to the screen store (screen.js), which the grid and the
-// page's other views draw from, queues the keys, and shows how the run
-// stands. Each concern of the page has a file of its own, loaded before
-// this one; the files loaded after it (print.js, save.js, ...) work through
-// PC.screen and data-state alone.
-//
-// For tests and automation: window.pcScreen() is the screen as the page
-// draws it; document.body.dataset.state is "running", "waiting" (for a key,
-// once the page shows the screen the key is for) or "ended", with
-// dataset.exitStatus once ended; ?pause=0 drops the typewriter pause.
-'use strict';
+// The run of the program: runs the WebAssembly module, hands its screen
+// updates to the screen store (screen.js), which the grid and the page's
+// other views draw from, queues the keys, and shows how the run stands
+// (document.body.dataset.state is "running", "waiting" (for a key, once the
+// page shows the screen the key is for) or "ended", with dataset.exitStatus
+// once ended; ?pause=0 drops the typewriter pause).
 
-(() => {
+import { bells } from './bell.js';
+import { byId } from './dom.js';
+import { keypad as makeKeypad } from './keypad.js';
+import { keys } from './keys.js';
+
+// screen: the store; ring(n): the bell; focusBack(event): the focus back to
+// the screen; pageFitted: the page laid out in its font; results: where a
+// verdict is offered for keeping (results.js).
+/**
+ * @param {object} parts
+ * @param {typeof import('./screen.js').screen} parts.screen
+ * @param {(bells: number) => void} parts.ring
+ * @param {(event?: MouseEvent) => void} parts.focusBack
+ * @param {Promise<number>} parts.pageFitted
+ * @param {{ offer(fields: string): void, withdraw(): void }} parts.results
+ */
+export const run = ({ screen, ring, focusBack, pageFitted, results }) => {
   const pauseOn = new URLSearchParams(location.search).get('pause') !== '0';
   const body = document.body;
-  const screen = document.getElementById('screen');
-  PC.grid(screen);
-  PC.blink();
-  const ring = PC.bell(screen);
-  const focusBack = PC.focusBack = PC.focus(screen);
-  PC.motion(document.getElementById('blink-stop'));
-  // The screen's font size, once the page is laid out in its font (fit.js).
-  PC.pageFitted.then((size) => {
-    screen.style.fontSize = `${size}px`;
-    window.addEventListener('resize', () => { screen.style.fontSize = `${PC.fitPage()}px`; });
-  });
 
   // Keys wait here in the order typed until the program asks for one.
+  /** @type {number[]} */
   let queue = [];
+  /** @type {((byte: number) => void) | null} */
   let waiter = null;
   let ended = false;
 
+  /** @param {string} state */
   function setState(state) { body.dataset.state = state; }
 
-  const keypad = PC.keypad(document.getElementById('keypad'), (byte) => pushKey(byte), focusBack);
+  const keypad = makeKeypad(byId('keypad'), (byte) => pushKey(byte), focusBack);
 
+  /** @param {number} byte */
   function pushKey(byte) {
     if (ended) return;
     keypad.taken();
@@ -47,14 +50,15 @@
       queue.push(byte);
     }
   }
-  PC.keys(pushKey);
+  keys(pushKey);
 
-  const endedBar = document.getElementById('ended-bar');
-  const restart = document.getElementById('restart');
+  const endedBar = byId('ended-bar');
+  const restart = byId('restart');
   restart.addEventListener('click', (e) => start(e));
 
   // Once the page shows everything written so far: in the next animation
   // frame (a hidden page has no frames, hence the timer too).
+  /** @param {() => void} then */
   function afterOutput(then) {
     let done = false;
     const go = () => {
@@ -66,6 +70,7 @@
     setTimeout(go, 100);
   }
 
+  /** @param {MouseEvent} [event] */
   function start(event) {
     queue = [];
     waiter = null;
@@ -75,21 +80,24 @@
     delete body.dataset.exitStatus;
     // A selection of the last run's screen would make Ctrl-C copy it.
     document.getSelection()?.removeAllRanges();
-    PC.bells.rung = PC.bells.flashes = PC.bells.tones = 0;
-    PC.screen.reset();
+    bells.rung = bells.flashes = bells.tones = 0;
+    screen.reset();
     setState('running');
-    PC.pageFitted.then(() => focusBack(event));
+    pageFitted.then(() => focusBack(event));
     createConsultModule({
       // Compiled once while the page loads (prostate-consult.wasm.js); each
       // run is a fresh instance.
+      /** @param {WebAssembly.Imports} imports @param {(instance: WebAssembly.Instance) => void} receive */
       instantiateWasm: (imports, receive) => {
         PC_WASM_MODULE.then((module) => WebAssembly.instantiate(module, imports)).then((instance) => receive(instance));
         return {};
       },
-      pcUpdate: (text) => ring(PC.screen.apply(text)),
+      /** @param {string} text */
+      pcUpdate: (text) => ring(screen.apply(text)),
+      /** @param {string} text */
       pcOffer: (text) => keypad.offer(text),
       pcTakeKey: () => (queue.length ? queue.shift() : -1),
-      pcWaitKey: () => new Promise((resolve) => {
+      pcWaitKey: () => new Promise(/** @param {(byte: number) => void} resolve */ (resolve) => {
         waiter = resolve;
         afterOutput(() => {
           if (waiter !== resolve) return;
@@ -100,8 +108,10 @@
       pcPauseOn: () => pauseOn,
       // A verdict's result, offered for keeping while it is on show (results.js;
       // the run goes on without it).
-      pcResult: (fields) => PC.results?.offer(fields),
-      pcResultLeft: () => PC.results?.withdraw(),
+      /** @param {string} fields */
+      pcResult: (fields) => results.offer(fields),
+      pcResultLeft: () => results.withdraw(),
+      /** @param {number} status */
       pcEnded: (status) => {
         ended = true;
         keypad.taken();
@@ -114,5 +124,8 @@
     });
   }
 
-  start();
-})();
+  // The module's script comes after the page's, which asks for the font
+  // first.
+  if (typeof createConsultModule === 'function') start();
+  else document.addEventListener('DOMContentLoaded', () => start(), { once: true });
+};

@@ -1,11 +1,18 @@
 // Saving the screen as a picture: the Save button draws the 80x25 grid from
-// the screen (PC.screen) as the page shows it (its colours, the frame,
+// the screen (screen.js) as the page shows it (its colours, the frame,
 // underlines), every blinking text in full whatever the blink's phase, into
 // a PNG named with the day's date, and hands it to the browser as a
 // download.
-'use strict';
 
-(() => {
+import { byId } from './dom.js';
+import { BACKGROUND, ink, paper } from './palette.js';
+
+// screen: the store; focusBack(event): the focus back to the screen.
+/**
+ * @param {typeof import('./screen.js').screen} screen
+ * @param {(event?: MouseEvent) => void} focusBack
+ */
+export const saving = (screen, focusBack) => {
   // Each column this many CSS pixels wide and a row twice that (the page's
   // font: half an em by one em), drawn at twice that for a sharp picture.
   const CELL = 10;
@@ -13,18 +20,22 @@
   const SCALE = 2;
   const FAMILY = '"Noto Sans Mono CJK JP", monospace';
 
+  /** @param {number} n */
   const two = (n) => String(n).padStart(2, '0');
+  /** @param {Date} d */
   const day = (d) => `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;
 
+  /** @returns {Promise<Blob | null>} */
   async function picture() {
-    const { rows } = PC.screen.get();
+    const { rows } = screen.get();
     const margin = CELL;
     const canvas = document.createElement('canvas');
-    canvas.width = (PC.screen.COLUMNS * CELL + 2 * margin) * SCALE;
-    canvas.height = (PC.screen.ROWS * HEIGHT + 2 * margin) * SCALE;
+    canvas.width = (screen.COLUMNS * CELL + 2 * margin) * SCALE;
+    canvas.height = (screen.ROWS * HEIGHT + 2 * margin) * SCALE;
     const ctx = canvas.getContext('2d');
+    if (!ctx) throw new Error('no 2D canvas');
     ctx.scale(SCALE, SCALE);
-    ctx.fillStyle = PC.BACKGROUND;
+    ctx.fillStyle = BACKGROUND;
     ctx.fillRect(0, 0, canvas.width, canvas.height);
 
     const font = `${HEIGHT}px ${FAMILY}`;
@@ -42,10 +53,10 @@
         const left = margin + x * CELL;
         const width = c.width * CELL;
         if (c.bg >= 0) {
-          ctx.fillStyle = PC.paper(c.bg);
+          ctx.fillStyle = paper(c.bg);
           ctx.fillRect(left, top, width, HEIGHT);
         }
-        ctx.fillStyle = PC.ink(c.fg);
+        ctx.fillStyle = ink(c.fg);
         if (c.ch !== ' ') ctx.fillText(c.ch, left, top + baseline);
         if (c.underline) ctx.fillRect(left, top + HEIGHT - 2, width, 1);
       });
@@ -53,10 +64,11 @@
     return new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
   }
 
-  const button = document.getElementById('save');
+  const button = byId('save');
   button.addEventListener('mousedown', (e) => e.preventDefault());
   button.addEventListener('click', async (e) => {
     const blob = await picture();
+    if (!blob) return;
     const link = document.createElement('a');
     link.href = URL.createObjectURL(blob);
     link.download = `prostate-consult-${day(new Date())}.png`;
@@ -64,6 +76,6 @@
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-    PC.focusBack(e);
+    focusBack(e);
   });
-})();
+};

@@ -3,30 +3,34 @@
 // reader's text). The module hands it the cells that changed after each run
 // of output (src/platform/web/page.cpp); views subscribe to it.
 //
-//   PC.screen.get()   the snapshot {cursor: [row, column], rows}: 25 rows of
+//   screen.get()   the snapshot {cursor: [row, column], rows}: 25 rows of
 //                     80 cells {ch, width, fg, bg, underline, blink}; ch ' '
 //                     for a blank and '' for the right half of a two-column
 //                     character, whose first column has width 2 and the
 //                     right half 0; fg and bg 0-7, -1 the default; the cursor
 //                     1-based.
-//   PC.screen.subscribe(fn)  fn(snapshot) after each drawn update; gives a
+//   screen.subscribe(fn)  fn(snapshot) after each drawn update; gives a
 //                     function that ends the subscription.
-//   PC.screen.clears  how many times the screen was cleared (a fresh run
+//   screen.clears  how many times the screen was cleared (a fresh run
 //                     counts too): a view can tell a screen drawn anew.
-// window.pcScreen() is PC.screen.get(), for tests and automation.
-'use strict';
+// window.pcScreen() is screen.get(), for tests and automation (main.js).
 
-var PC = window.PC || (window.PC = {});
+/** @typedef {import('./types.js').Snapshot} Snapshot */
+/** @typedef {import('./types.js').Cell} Cell */
 
-PC.screen = (() => {
+export const screen = (() => {
   const ROWS = 25;
   const COLUMNS = 80;
+  /** @returns {Cell[]} */
   const blankRow = () => Array.from({ length: COLUMNS },
     () => ({ ch: ' ', width: 1, fg: -1, bg: -1, underline: false, blink: false }));
   let rows = Array.from({ length: ROWS }, blankRow);
+  /** @type {[number, number]} */
   let cursor = [1, 1];
+  /** @type {((s: Snapshot) => void)[]} */
   const listeners = [];
-  const snapshot = () => ({ cursor: cursor.slice(), rows });
+  /** @returns {Snapshot} */
+  const snapshot = () => ({ cursor: [cursor[0], cursor[1]], rows });
   const notify = () => { const s = snapshot(); for (const fn of listeners) fn(s); };
 
   return {
@@ -34,6 +38,7 @@ PC.screen = (() => {
     COLUMNS,
     clears: 0,
     get: snapshot,
+    /** @param {(s: Snapshot) => void} fn */
     subscribe(fn) {
       listeners.push(fn);
       return () => { const i = listeners.indexOf(fn); if (i >= 0) listeners.splice(i, 1); };
@@ -48,6 +53,7 @@ PC.screen = (() => {
     },
     // Takes one update from the module and tells the views; gives the number
     // of bells it carried.
+    /** @param {string} text */
     apply(text) {
       const lines = text.split('\n');
       const [row, column, bells, clears] = lines[0].split(' ').map(Number);
@@ -79,5 +85,3 @@ PC.screen = (() => {
     },
   };
 })();
-
-window.pcScreen = () => PC.screen.get();

@@ -1,5 +1,5 @@
 // The bell, heard and seen when its byte is drawn: every bell the console
-// rings is drawn (PC.bells.rung), each flashes once and, once the user has
+// rings is drawn (window.pcBells().rung), each flashes once and, once the user has
 // touched the page, sounds once; bells closer together than a flash merge,
 // and none rings on after the screen has moved on. A bell before the page
 // may sound stays silent, even once it may; an audio context that starts
@@ -9,7 +9,7 @@ export const engines = ['chromium'];
 export const why = 'written against playwright alone';
 import { VERDICT, settle, typeKeys } from './harness.mjs';
 
-const counts = (page) => page.evaluate(() => ({ ...PC.bells }));
+const counts = (page) => page.evaluate(() => window.pcBells());
 
 // Audio that starts suspended, as a browser's autoplay rules may have it.
 const SUSPENDED_AUDIO = () => {

@@ -6,6 +6,7 @@
 // Not yet on the engine seam: its tests use playwright's own API.
 export const engines = ['chromium'];
 export const why = 'written against playwright alone';
+import { BACKGROUND, FOREGROUND, PALETTE, dim } from '../page/palette.js';
 import { ALL_NO, VERDICT, settle } from './harness.mjs';
 
 const NAMES = ['black', 'red', 'green', 'yellow', 'blue', 'magenta', 'cyan', 'white'];
@@ -44,7 +45,7 @@ function hsl(hex) {
 export default async function ({ test, check, open, expected }) {
   const page = await open();
   await settle(page);
-  const palette = await page.evaluate(() => ({ colours: PC.PALETTE, foreground: PC.FOREGROUND, background: PC.BACKGROUND }));
+  const palette = { colours: PALETTE, foreground: FOREGROUND, background: BACKGROUND };
   const theme = { foreground: palette.foreground, background: palette.background,
     ...Object.fromEntries(NAMES.map((n, i) => [n, palette.colours[i]])) };
   const colour = (index, fg) => (index === -1 ? (fg ? theme.foreground : theme.background) : theme[NAMES[index]]);
@@ -63,7 +64,7 @@ export default async function ({ test, check, open, expected }) {
     }
     check(blinking.size > 0, 'nothing blinks on the screens');
     // The dimmer phase: still 4.5:1, and plainly another look.
-    const dims = await page.evaluate((ps) => ps.map(([fg, bg]) => PC.dim(fg, bg)), [...blinking.values()]);
+    const dims = [...blinking.values()].map(([fg, bg]) => dim(fg, bg));
     await page.close();
     const hidden = [...blinking.values()].map(([fg, bg], i) => ({
       pair: `${fg}/${bg}`, dim: dims[i], ratio: ratio(dims[i].ink, dims[i].paper),

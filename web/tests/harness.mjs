@@ -11,6 +11,7 @@ import { chromium } from 'playwright-core';
 import { CHROMIUM, CHROMIUM_ARGS } from './engines.mjs';
 
 export { CHROMIUM, CHROMIUM_ARGS };
+import { BACKGROUND, FOREGROUND, PALETTE, dim } from '../page/palette.js';
 
 // 1 to every question but 3, 6, 9, 12, 15 and 18, as in the README.
 const ANSWERS = Array.from({ length: 20 }, (_, i) => ([3, 6, 9, 12, 15, 18].includes(i + 1) ? '0' : '1'));
@@ -79,7 +80,7 @@ export async function settle(page, timeout = 30000) {
 // The screen as the page draws it (window.pcScreen()), in the form
 // screen_snapshot prints, with the bells the page has drawn in this run.
 export async function readScreen(page) {
-  const { screen, bells } = await page.evaluate(() => ({ screen: window.pcScreen(), bells: PC.bells.rung }));
+  const { screen, bells } = await page.evaluate(() => ({ screen: window.pcScreen(), bells: window.pcBells().rung }));
   return { bells, ...snapshotForm(screen) };
 }
 
@@ -129,7 +130,10 @@ export function screenDiff(want, got) {
 // readable lines: each row's text, each character's colours in the blink's
 // present phase, its underline, and the cursor while the program waits.
 export function gridDiff(page) {
-  return page.evaluate(() => {
+  // The dimmer look of every pair of colours, as the page draws it.
+  const dims = {};
+  for (let fg = -1; fg < PALETTE.length; fg++) for (let bg = -1; bg < PALETTE.length; bg++) dims[`${fg}/${bg}`] = dim(fg, bg);
+  return page.evaluate(({ PALETTE, FOREGROUND, BACKGROUND, dims }) => {
     const out = [];
     const s = window.pcScreen();
     const css = (hex) => `rgb(${[1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16)).join(', ')})`;
@@ -150,9 +154,9 @@ export function gridDiff(page) {
           const c = cells[x];
           if (!c) break;
           // The palette's own colours, the dimmer phase's from the page.
-          const full = { ink: c.fg < 0 ? PC.FOREGROUND : PC.PALETTE[c.fg], paper: c.bg < 0 ? PC.BACKGROUND : PC.PALETTE[c.bg] };
-          const look = c.blink && dim ? PC.dim(c.fg, c.bg) : full;
-          const paper = st.backgroundColor === 'rgba(0, 0, 0, 0)' ? css(PC.BACKGROUND) : st.backgroundColor;
+          const full = { ink: c.fg < 0 ? FOREGROUND : PALETTE[c.fg], paper: c.bg < 0 ? BACKGROUND : PALETTE[c.bg] };
+          const look = c.blink && dim ? dims[`${c.fg}/${c.bg}`] : full;
+          const paper = st.backgroundColor === 'rgba(0, 0, 0, 0)' ? css(BACKGROUND) : st.backgroundColor;
           const underline = st.textDecorationLine.includes('underline');
           if (st.color !== css(look.ink) || paper !== css(look.paper) || underline !== c.underline) {
             out.push(`row ${y + 1} column ${x + 1} "${ch}": drawn ${st.color} on ${paper}${underline ? ' underlined' : ''}, ` +
@@ -170,5 +174,5 @@ export function gridDiff(page) {
       }
     }
     return out;
-  });
+  }, { PALETTE, FOREGROUND, BACKGROUND, dims });
 }

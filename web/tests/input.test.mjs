@@ -37,7 +37,6 @@ export default async function ({ test, check, browser, server, open, context, ex
     check(await page.evaluate(() => document.body.dataset.state) === 'running', 'the farewell was over at once');
     await typeKeys(page, '1');
     check(await settle(page, 60000) === 'ended', 'the farewell did not end the run');
-    await page.evaluate(() => { PC.bells.rung = 0; });
     await page.click('#restart');
     check(await settle(page) === 'waiting', 'no fresh run');
     await page.waitForTimeout(300);

@@ -7,9 +7,12 @@
 export const engines = ['chromium'];
 export const why = 'written against playwright alone';
 import { readFileSync } from 'node:fs';
+import { BACKGROUND, FOREGROUND, PALETTE } from '../page/palette.js';
 import { VERDICT, settle, typeKeys } from './harness.mjs';
 
 const NAMES = ['black', 'red', 'green', 'yellow', 'blue', 'magenta', 'cyan', 'white'];
+// The page's colours by name.
+const THEME = { foreground: FOREGROUND, background: BACKGROUND, ...Object.fromEntries(NAMES.map((n, i) => [n, PALETTE[i]])) };
 
 export default async function ({ test, check, open, expected, pageState }) {
   await test('Save downloads the screen as drawn, blinking text shown, as a PNG named with the date', async () => {
@@ -23,11 +26,8 @@ export default async function ({ test, check, open, expected, pageState }) {
       const info = await page.evaluate(() => {
         const d = new Date();
         const screen = document.getElementById('screen').getBoundingClientRect();
-        const names = ['black', 'red', 'green', 'yellow', 'blue', 'magenta', 'cyan', 'white'];
         return {
           day: [d.getFullYear(), d.getMonth() + 1, d.getDate()].map((n) => String(n).padStart(2, '0')).join('-'),
-          theme: { foreground: PC.FOREGROUND, background: PC.BACKGROUND,
-            ...Object.fromEntries(names.map((n, i) => [n, PC.PALETTE[i]])) },
           cell: (screen.height / 25) / (screen.width / 80),
         };
       });
@@ -39,8 +39,8 @@ export default async function ({ test, check, open, expected, pageState }) {
       // Each character cell of the console's screen: what must show in it.
       const colour = (code, fg) => {
         const n = Number(code);
-        if (n === -1) return fg ? info.theme.foreground : info.theme.background;
-        return info.theme[NAMES[n]];
+        if (n === -1) return fg ? THEME.foreground : THEME.background;
+        return THEME[NAMES[n]];
       };
       const cells = [];
       const want = expected(VERDICT);
@@ -114,7 +114,7 @@ export default async function ({ test, check, open, expected, pageState }) {
           }
         }
         return { bad, ratio: h / w, width: img.naturalWidth, height: img.naturalHeight };
-      }, { data: png.toString('base64'), cells, ratio: info.cell, background: info.theme.background });
+      }, { data: png.toString('base64'), cells, ratio: info.cell, background: THEME.background });
       await viewer.close();
       check(cells.some((c) => c.blink) && cells.some((c) => c.ch === '｜') && cells.some((c) => c.underline),
         'the fixture lost its blinking cells, its frame or its underlines');

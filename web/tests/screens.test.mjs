@@ -45,7 +45,6 @@ export default async function ({ test, check, open, newPage, siteDir, expected, 
         await typeKeys(page, '1');
         sameScreen(keys, await readScreen(page));
         // The restart button starts a fresh run from the main menu.
-        await page.evaluate(() => { PC.bells.rung = 0; });
         await page.click('#restart');
         check(await settle(page) === 'waiting', 'no fresh run after restart');
         sameScreen('', await readScreen(page));

@@ -1,0 +1,55 @@
+// The page, wired: the font asked for first, then the screen store and the
+// views that draw it (the grid, the reading view, the printout, the screen
+// reader's text), the page's controls, the kept results, and the run of the
+// program that feeds them all. Each concern has a module of its own; this is
+// the one place that joins them.
+//
+// For tests and automation: window.pcScreen() is the screen as the page
+// draws it, window.pcBells() the bells of the run ({rung, flashes, tones}).
+
+import { bell, bells } from './bell.js';
+import { blink } from './blink.js';
+import { copying } from './copy.js';
+import { byId, part } from './dom.js';
+import { GRID, fitter, fontReady } from './fit.js';
+import { focus } from './focus.js';
+import { grid } from './grid.js';
+import { motion } from './motion.js';
+import { offline } from './offline.js';
+import { printing } from './print.js';
+import { reader } from './reader.js';
+import { reading } from './reading.js';
+import { keptResults } from './results.js';
+import { run } from './run.js';
+import { saving } from './save.js';
+import { screen } from './screen.js';
+
+const font = fontReady();
+const main = part(document, 'main');
+const screenBox = byId('screen');
+
+const fitPage = fitter(main, screenBox, GRID.cols, GRID.rows);
+byId('view-toggle').addEventListener('click', () => fitPage.toggle());
+// The page laid out, once its font is there: gives the grid's font size.
+const pageFitted = font.then(() => fitPage());
+pageFitted.then((size) => {
+  screenBox.style.fontSize = `${size}px`;
+  window.addEventListener('resize', () => { screenBox.style.fontSize = `${fitPage()}px`; });
+});
+
+grid(screenBox, screen);
+reading(byId('reading'), screen);
+blink();
+const ring = bell(screenBox);
+const focusBack = focus(screenBox);
+motion(byId('blink-stop'));
+const results = keptResults();
+run({ screen, ring, focusBack, pageFitted, results });
+printing(screen, focusBack);
+saving(screen, focusBack);
+copying();
+reader(screen);
+offline();
+
+window.pcScreen = () => screen.get();
+window.pcBells = () => ({ ...bells });
