@@ -64,6 +64,19 @@ export async function typeKeys(page, keys) {
   }
 }
 
+// Pastes text as the browser hands a paste to the page. The event carries
+// its data by a property of its own: Firefox drops the clipboardData given
+// to a ClipboardEvent made by a script.
+export function paste(page, text) {
+  return page.evaluate((t) => {
+    const data = new DataTransfer();
+    data.setData('text/plain', t);
+    const e = new ClipboardEvent('paste', { bubbles: true, cancelable: true });
+    Object.defineProperty(e, 'clipboardData', { value: data });
+    document.dispatchEvent(e);
+  }, text);
+}
+
 // Presses on-screen buttons, one per key.
 export async function pressButtons(page, keys) {
   for (const ch of keys) await page.click(`#keypad button[data-key="${ch.charCodeAt(0)}"]`);
