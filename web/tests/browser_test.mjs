@@ -5,14 +5,16 @@
 // the site's own files.
 //
 // Usage: node web/tests/browser_test.mjs SITE_DIR SCREEN_SNAPSHOT [--engine chromium|firefox|webkit] [NAME...]
-// (with names, only the files web/tests/NAME.test.mjs). Each engine's run
-// ends with "browser tests: N passed, M failed"; the exit status is 0 only
-// if every engine passed.
+// (with names, only the files web/tests/NAME.test.mjs). Without --engine
+// the three engines run at once, each in a process of its own, and their
+// reports follow one another. Each engine's run ends with "browser tests: N
+// passed, M failed"; the exit status is 0 only if every engine passed.
 //
 // A test that an engine's automation cannot run says so where it is
 // registered: test(name, body, { not: { webkit: 'why' } }). A file whose
 // every test needs what only one engine's automation has exports
 // `engines` (the engines it runs in) and `why`.
+import { spawn } from 'node:child_process';
 import { readdirSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -135,6 +137,25 @@ async function runEngine(name) {
   console.log(`${name}: ${((Date.now() - t0) / 1000).toFixed(1)} s`);
   console.log(`browser tests: ${passed} passed, ${failed} failed`);
   return failed === 0 && passed > 0;
+}
+
+if (at < 0) {
+  // Each engine by itself, all at once; each report whole, in order.
+  const runs = ENGINES.map((name) => new Promise((resolve) => {
+    const child = spawn(process.execPath, [fileURLToPath(import.meta.url), '--engine', name, ...process.argv.slice(2)],
+      { stdio: ['ignore', 'pipe', 'pipe'] });
+    let out = '';
+    child.stdout.on('data', (d) => { out += d; });
+    child.stderr.on('data', (d) => { out += d; });
+    child.on('close', (code) => resolve({ out, code }));
+  }));
+  let ok = true;
+  for (const run of runs) {
+    const { out, code } = await run;
+    process.stdout.write(out);
+    if (code !== 0) ok = false;
+  }
+  process.exit(ok ? 0 : 1);
 }
 
 let ok = true;

@@ -298,12 +298,16 @@ class WebDriverSession {
     s.current = null;
     const env = { ...process.env, DISPLAY: engine.display };
     if (timezone) env.TZ = timezone;
+    // MiniBrowser's toolbar, as small as GTK draws it, so that its window
+    // narrows to a phone's width.
+    s.config = mkdtempSync(path.join(tmpdir(), 'pc-webkit-'));
+    mkdirSync(path.join(s.config, 'gtk-3.0'));
+    writeFileSync(path.join(s.config, 'gtk-3.0', 'gtk.css'),
+      '* { font-size: 1px; padding: 0; margin: 0; min-width: 0; min-height: 0; -gtk-icon-transform: scale(0.1); }\n');
     if (reducedMotion) {
-      s.config = mkdtempSync(path.join(tmpdir(), 'pc-webkit-'));
-      mkdirSync(path.join(s.config, 'gtk-3.0'));
       writeFileSync(path.join(s.config, 'gtk-3.0', 'settings.ini'), '[Settings]\ngtk-enable-animations=false\n');
-      env.XDG_CONFIG_HOME = s.config;
     }
+    env.XDG_CONFIG_HOME = s.config;
     const port = await freePort();
     s.driver = spawn(WEBKIT_DRIVER, [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: ['ignore', 'ignore', 'pipe'] });
     s.driver.stderr.on('data', () => {});
@@ -372,7 +376,7 @@ class WebDriverSession {
     await this.queue;
     try { await this.browser.quit(); } catch { /* already gone */ }
     this.driver.kill();
-    if (this.config) rmSync(this.config, { recursive: true, force: true });
+    rmSync(this.config, { recursive: true, force: true });
   }
 }
 
