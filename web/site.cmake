@@ -28,12 +28,12 @@ if(need_install)
 endif()
 
 file(MAKE_DIRECTORY ${SITE_DIR})
-set(site_files prostate-consult.wasm.js)
+set(site_files prostate-consult.js)
 # The page's modules go out as one classic script (which file:// needs),
 # bundled from its entry module, and its style sheets as one sheet, both
 # minified (esbuild): a fresh load asks for two files, not thirty, and a
 # phone fetches and parses less. Everything else is copied as it is.
-foreach(f IN LISTS PAGE_FILES MODULE)
+foreach(f IN LISTS PAGE_FILES)
   get_filename_component(name ${f} NAME)
   if(NOT f MATCHES "^${WEB_DIR}/page/")
     file(COPY_FILE ${f} ${SITE_DIR}/${name} ONLY_IF_DIFFERENT)
@@ -60,9 +60,10 @@ foreach(name IN LISTS present)
   endif()
 endforeach()
 
-# The module's bytes as a script; the page passes them to the module's factory.
+# The module as one script, its bytes inside; the page passes them to the
+# module's factory.
 string(REGEX REPLACE "\\.js$" ".wasm" wasm ${MODULE})
-execute_process(COMMAND ${NODE} ${WEB_DIR}/embed_wasm.mjs ${wasm} ${SITE_DIR}/prostate-consult.wasm.js
+execute_process(COMMAND ${NODE} ${WEB_DIR}/embed_wasm.mjs ${wasm} ${MODULE} ${SITE_DIR}/prostate-consult.js
                 RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "Embedding ${wasm} failed")

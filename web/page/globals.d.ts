@@ -1,7 +1,7 @@
 // What the page's modules meet outside themselves: the program's module
-// (prostate-consult.js, made by emscripten, and its bytes in
-// prostate-consult.wasm.js), the hooks the page gives tests and automation,
-// and an older browser's name for AudioContext.
+// (prostate-consult.js: emscripten's code and the module's bytes), the
+// hooks the page gives tests and automation, and an older browser's name
+// for AudioContext.
 declare function createConsultModule(options: object): Promise<unknown>;
 declare const PC_WASM_MODULE: Promise<WebAssembly.Module>;
 

@@ -85,7 +85,7 @@ export const run = ({ screen, ring, focusBack, pageFitted, results }) => {
     setState('running');
     pageFitted.then(() => focusBack(event));
     createConsultModule({
-      // Compiled once while the page loads (prostate-consult.wasm.js); each
+      // Compiled once while the page loads (prostate-consult.js); each
       // run is a fresh instance.
       /** @param {WebAssembly.Imports} imports @param {(instance: WebAssembly.Instance) => void} receive */
       instantiateWasm: (imports, receive) => {
