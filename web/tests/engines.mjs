@@ -15,7 +15,8 @@
 // screenshot({ path }), close(). newPage's options: viewport, reducedMotion
 // ('reduce'), timezone (an IANA name), init (a function run before the
 // page's own scripts), alone (storage of its own), beside (a page whose
-// storage it shares, as a second tab). Without any of them a page shares
+// storage it shares, as a second tab), unwatched (its errors and requests
+// kept out of errors and seen). Without any of them a page shares
 // the engine's one default storage with the other such pages.
 // errors collects what any page reported as an error, seen every URL any
 // page asked for.
@@ -74,12 +75,13 @@ async function chromiumEngine() {
   };
   return {
     engine: 'chromium', errors, seen, browser, context: shared, watch,
-    async newPage({ viewport, reducedMotion, timezone, init, alone, beside } = {}) {
+    async newPage({ viewport, reducedMotion, timezone, init, alone, beside, unwatched } = {}) {
       let context = shared;
       let own = false;
       if (beside) context = beside.context();
-      else if (viewport || reducedMotion || timezone || init || alone) {
-        context = watch(await browser.newContext({ viewport: viewport || VIEWPORT, reducedMotion, timezoneId: timezone }));
+      else if (viewport || reducedMotion || timezone || init || alone || unwatched) {
+        context = await browser.newContext({ viewport: viewport || VIEWPORT, reducedMotion, timezoneId: timezone });
+        if (!unwatched) watch(context);
         own = true;
         if (init) await context.addInitScript(init);
       }
@@ -151,7 +153,7 @@ async function firefoxEngine() {
   };
   return {
     engine: 'firefox', errors, seen,
-    async newPage({ viewport, reducedMotion, timezone, init, alone, beside } = {}) {
+    async newPage({ viewport, reducedMotion, timezone, init, alone, beside, unwatched } = {}) {
       let context = shared;
       let own = false;
       if (beside) context = beside.browserContext();
@@ -159,11 +161,12 @@ async function firefoxEngine() {
         still ||= await launch({ 'ui.prefersReducedMotion': 1 });
         context = await still.createBrowserContext();
         own = true;
-      } else if (viewport || timezone || init || alone) {
+      } else if (viewport || timezone || init || alone || unwatched) {
         context = await browser.createBrowserContext();
         own = true;
       }
-      const page = await watch(await context.newPage());
+      const page = await context.newPage();
+      if (!unwatched) watch(page);
       await page.setViewport(viewport || VIEWPORT);
       if (timezone) await page.emulateTimezone(timezone);
       if (init) await page.evaluateOnNewDocument(init);
@@ -273,6 +276,7 @@ class WebDriverPage {
   }
   setReducedMotion() { throw new Error('WebKitWebDriver cannot change the motion preference of an open page'); }
   async harvest() {
+    if (this.unwatched) return;
     try {
       const { errors, urls } = await this.evaluate(HARVEST);
       this.session.engine.errors.push(...errors);
@@ -392,17 +396,19 @@ async function webkitEngine() {
   const engine = { engine: 'webkit', errors: [], seen: [], wd: wd.default || wd, display };
   const shared = await WebDriverSession.start(engine);
   const sessions = new Set();
-  engine.newPage = async ({ viewport, reducedMotion, timezone, init, alone, beside } = {}) => {
+  engine.newPage = async ({ viewport, reducedMotion, timezone, init, alone, beside, unwatched } = {}) => {
     if (init) throw new Error('WebKitWebDriver cannot run a script before the page\'s own');
     let session = shared;
     let own = false;
     if (beside) session = beside.session;
-    else if (reducedMotion || timezone || alone || viewport) {
+    else if (reducedMotion || timezone || alone || viewport || unwatched) {
       session = await WebDriverSession.start(engine, { reducedMotion, timezone });
       sessions.add(session);
       own = true;
     }
-    return session.newPage(viewport || VIEWPORT, own);
+    const page = await session.newPage(viewport || VIEWPORT, own);
+    page.unwatched = Boolean(unwatched);
+    return page;
   };
   engine.close = async () => {
     for (const s of sessions) await s.quit();

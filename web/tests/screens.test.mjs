@@ -102,6 +102,37 @@ export default async function ({ test, check, open, newPage, siteDir, expected, 
   });
 
 
+  // At the typing pace, a screen of many rows (the preface) as it shows
+  // while it is typed: at most one cursor at any moment, and the text on
+  // show growing through the pauses rather than all at once at the end.
+  await test('the preface at the typing pace: one cursor at a time, the text shown as it is typed', async () => {
+    const page = await open('');
+    await settle(page);
+    await page.evaluate(() => {
+      const screen = document.getElementById('screen');
+      const seen = { most: 0, texts: [], key: null, first: null };
+      window.pcTyped = seen;
+      const menu = screen.textContent;
+      document.addEventListener('keydown', () => { seen.key ??= performance.now(); }, true);
+      new MutationObserver(() => {
+        seen.most = Math.max(seen.most, screen.querySelectorAll('.cursor').length);
+        const text = screen.textContent;
+        if (document.body.dataset.state !== 'running' || seen.texts.at(-1) === text) return;
+        seen.texts.push(text);
+        if (text !== menu) seen.first ??= performance.now();
+      }).observe(screen, { subtree: true, childList: true, characterData: true, attributes: true });
+    });
+    await typeKeys(page, '1');
+    check(await settle(page, 60000) === 'waiting', 'the preface did not wait for a key');
+    sameScreen('1', await readScreen(page));
+    const seen = await page.evaluate(() => ({ ...window.pcTyped, texts: window.pcTyped.texts.length }));
+    check(seen.most === 1, `${seen.most} cursors on the screen at once`);
+    check(seen.texts >= 5, `only ${seen.texts} different screens while the preface was typed`);
+    check(seen.first !== null && seen.first - seen.key < 1000, `the preface first showed ${Math.round(seen.first - seen.key)} ms after the key`);
+    await page.close();
+  });
+
+
   await test('opened from a folder (file://) it runs the same', async () => {
     const page = await newPage();
     await page.goto(pathToFileURL(path.join(siteDir, 'index.html')).href + '?pause=0');
