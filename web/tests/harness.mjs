@@ -30,14 +30,16 @@ const TYPES = {
   '.png': 'image/png',
 };
 
-// Serves dir on 127.0.0.1 at base (a path ending in '/'); requests lists
-// every path asked for.
-export async function serve(dir, base = '/') {
+// Serves dir on 127.0.0.1 at base (a path ending in '/', or a list of
+// them: copies of one site under several paths); requests lists every path
+// asked for.
+export async function serve(dir, bases = '/') {
   const requests = [];
   const server = createServer(async (req, res) => {
     const url = new URL(req.url, 'http://localhost');
     requests.push(url.pathname);
-    if (!url.pathname.startsWith(base)) { res.writeHead(404).end(); return; }
+    const base = [].concat(bases).find((b) => url.pathname.startsWith(b));
+    if (!base) { res.writeHead(404).end(); return; }
     const name = url.pathname === base ? 'index.html' : decodeURIComponent(url.pathname.slice(base.length));
     const file = path.join(dir, name);
     if (!file.startsWith(path.resolve(dir) + path.sep)) { res.writeHead(403).end(); return; }
