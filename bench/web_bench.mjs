@@ -1,11 +1,14 @@
 // Figures for the browser edition, printed as a small table:
 //   the site's total transfer size, each file gzipped, the font with it
-//   (goal: at most 200 KB);
+//   (goal: at most 170 KB);
+//   the files a fresh load asks for (goal: at most 8);
 //   page load (from navigation) to the main menu's prompt on the page (the
-//   page says "waiting" once it has drawn it) in headless chromium on
-//   localhost, median of 10 fresh loads, at full speed (goal: under 250 ms)
-//   and with the CPU slowed down 4 times (CDP Emulation.setCPUThrottlingRate),
-//   as on a slow phone (goal: under 600 ms); and the first paint, which
+//   page says "waiting" once it has drawn it, marked inside the page) in
+//   headless chromium on localhost, median of 10 fresh loads, at full speed
+//   (goal: under 250 ms) and with the CPU slowed down 4 times (CDP
+//   Emulation.setCPUThrottlingRate), as on a slow phone (goal: under
+//   600 ms), in a desktop window (where the grid shows) and on a phone held
+//   upright (390x844, touch: the reading view); and the first paint, which
 //   waits for no script;
 //   the screen's text size (the computed font size of the grid or of the
 //   reading view, whichever shows, in CSS and in device pixels) and the
@@ -62,12 +65,32 @@ const MARK = () => {
 const server = await serve(siteDir);
 const browser = await launch();
 
+// What a fresh load asks for: the page's own requests from navigation until
+// it waits at the menu and has been idle a while (the manifest and the icon
+// come late), not the offline worker's, which keeps the whole site in the
+// background.
+{
+  const context = await browser.newContext();
+  await context.addInitScript(MARK);
+  const page = await context.newPage();
+  const asked = [];
+  page.on('request', (r) => asked.push(new URL(r.url()).pathname.slice(1)));
+  await page.goto(`${server.origin}/index.html`, { waitUntil: 'load' });
+  await page.evaluate(() => window.pcFirstWait);
+  await page.waitForTimeout(1500);
+  row('files a fresh load asks for', `${asked.length} (${asked.join(', ')})`);
+  await context.close();
+}
+
+const DESKTOP = {};
+const PHONE = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 3 };
+
 // Fresh loads to the main menu's prompt, the CPU slowed down `rate` times.
-async function loadsToMenu(rate) {
+async function loadsToMenu(rate, options) {
   const loads = [];
   const paints = [];
   for (let i = 0; i < 10; i++) {
-    const context = await browser.newContext();
+    const context = await browser.newContext(options);
     await context.addInitScript(MARK);
     const page = await context.newPage();
     const cdp = await context.newCDPSession(page);
@@ -86,8 +109,10 @@ async function loadsToMenu(rate) {
   const range = (xs) => `${median(xs).toFixed(0)} ms (range ${Math.min(...xs).toFixed(0)}-${Math.max(...xs).toFixed(0)})`;
   return `${range(loads)}; first contentful paint ${range(paints)}`;
 }
-row('page load to the main menu prompt (median)', await loadsToMenu(1));
-row('the same, CPU slowed down 4 times (median)', await loadsToMenu(4));
+row('page load to the main menu prompt, desktop window (median)', await loadsToMenu(1, DESKTOP));
+row('  the same, CPU slowed down 4 times', await loadsToMenu(4, DESKTOP));
+row('page load to the main menu prompt, 390x844 upright (median)', await loadsToMenu(1, PHONE));
+row('  the same, CPU slowed down 4 times', await loadsToMenu(4, PHONE));
 
 for (const [width, height, touch, scale] of [[390, 844, true, 3], [844, 390, true, 3], [1280, 800, false, 1], [640, 400, false, 2]]) {
   const context = await browser.newContext({ viewport: { width, height }, hasTouch: touch, isMobile: touch,

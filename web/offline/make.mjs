@@ -14,6 +14,7 @@ import { createHash } from 'node:crypto';
 import { existsSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { transformSync } from 'esbuild';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
@@ -57,7 +58,8 @@ export function writeManifest(siteDir) {
 // Every file of the site but the worker, with its SHA-256; the cache's name
 // changes with any of them and with the worker's own code, so that a build
 // whose worker alone is new installs into a cache of its own too. code: the
-// worker's code, sw.js here unless given.
+// worker's code, sw.js here unless given; it goes out minified, the cache
+// named after it as written.
 export function writeWorker(siteDir, code = readFileSync(path.join(here, 'sw.js'), 'utf8')) {
   const files = {};
   for (const name of readdirSync(siteDir).sort()) {
@@ -66,7 +68,8 @@ export function writeWorker(siteDir, code = readFileSync(path.join(here, 'sw.js'
   }
   const cache = sha256(Object.entries(files).map(([n, s]) => `${s}  ${n}\n`).join('') + code).slice(0, 16);
   const build = JSON.stringify({ cache, files }, null, 2);
-  put(path.join(siteDir, 'sw.js'), `// Made by make.mjs from the site's files.\nconst BUILD = ${build};\n\n${code}`);
+  const small = transformSync(code, { minify: true, legalComments: 'none' }).code;
+  put(path.join(siteDir, 'sw.js'), `// Made by make.mjs from the site's files.\nconst BUILD = ${build};\n\n${small}`);
   return { cache, files };
 }
 
