@@ -3,9 +3,6 @@
 // 4.5:1, in the blink's dimmer phase too, and each colour is still plainly
 // itself. (That the grid draws each cell in its colours: gridDiff in
 // screens.test.mjs.)
-// Not yet on the engine seam: its tests use playwright's own API.
-export const engines = ['chromium'];
-export const why = 'written against playwright alone';
 import { BACKGROUND, FOREGROUND, PALETTE, dim } from '../page/palette.js';
 import { ALL_NO, VERDICT, settle } from './harness.mjs';
 

@@ -353,9 +353,15 @@ class WebDriverSession {
       const [w, h] = await d.executeScript('return [innerWidth, innerHeight]');
       this.chrome = { width: 1000 - w, height: 800 - h };
     }
-    await d.manage().window().setRect({ width: width + this.chrome.width, height: height + this.chrome.height });
-    const [w, h] = await d.executeScript('return [innerWidth, innerHeight]');
-    if (w !== width || h !== height) throw new Error(`WebKit's window gives a ${w}x${h} viewport, not ${width}x${height}`);
+    // GTK resizes a window in its own time: asked again until it has.
+    let got = [];
+    for (let i = 0; i < 20; i++) {
+      await d.manage().window().setRect({ width: width + this.chrome.width, height: height + this.chrome.height });
+      got = await d.executeScript('return [innerWidth, innerHeight]');
+      if (got[0] === width && got[1] === height) return;
+      await sleep(100);
+    }
+    throw new Error(`WebKit's window gives a ${got.join('x')} viewport, not ${width}x${height}`);
   }
   async newPage(viewport, own) {
     let handle = this.home;
