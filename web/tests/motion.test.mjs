@@ -109,6 +109,9 @@ export default async function ({ test, check, open, expected }) {
     await verdict(page);
     for (const [reduce, want] of [[true, ''], [false, blinking.join(' ')]]) {
       await page.setReducedMotion(reduce);
+      // The page hears of the change a moment later; the blink's phase
+      // then as it was switched.
+      await page.waitForTimeout(600);
       const seen = await samples(page);
       check(seen.changed.join(' ') === want, `reduced motion ${reduce ? 'asked for' : 'let go'}: blinking ${seen.changed.join(' ')}`);
     }
