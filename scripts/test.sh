@@ -2,8 +2,8 @@
 # Installs any missing test dependency (as root, from Debian), then builds and
 # runs every test: the optimised build, the same suite under AddressSanitizer
 # and UndefinedBehaviorSanitizer and in a build with only the calls macOS and
-# the BSDs have too, the packages, the browser edition in
-# chromium, and a bounded fuzz run.
+# the BSDs have too, the packages, the browser edition in Chromium, Firefox
+# and WebKit, and a bounded fuzz run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,10 +31,11 @@ install_missing cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev
 clang_major=$(clang --version | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -n 1)
 [ -n "$clang_major" ] || { echo "cannot tell the version of clang" >&2; exit 1; }
 install_missing "libclang-rt-$clang_major-dev"
-# The browser edition: emscripten builds it, chromium runs it, Debian's font
-# tools cut its font from fonts-noto-cjk. Node.js and npm come with the
-# machine (apt's npm would conflict with them).
-install_missing emscripten chromium fonts-noto-cjk python3-fonttools python3-brotli
+# The browser edition: emscripten builds it, chromium, firefox-esr and
+# WebKitGTK's MiniBrowser (with its WebDriver, on an Xvfb display) run it,
+# Debian's font tools cut its font from fonts-noto-cjk. Node.js and npm come
+# with the machine (apt's npm would conflict with them).
+install_missing emscripten chromium firefox-esr webkit2gtk-driver xvfb fonts-noto-cjk python3-fonttools python3-brotli
 # The site's icons are drawn by rsvg-convert; the printout is read back by
 # poppler's pdfinfo and pdftotext.
 install_missing librsvg2-bin poppler-utils
@@ -93,18 +94,27 @@ failed=$((failed + ${counts#* }))
 [ "$status" -eq 0 ] || { echo "tests: $passed passed, $failed failed"; exit "$status"; }
 # -- end of packages
 
-# -- browser edition: the page in chromium against the console program (the
-# release build's screen_snapshot); the web build installs the locked npm
-# packages (web/tests/browser_test.mjs counts its own checks).
+# -- browser edition: the page in each engine against the console program
+# (the release build's screen_snapshot); the web build installs the locked
+# npm packages, and no client fetches a browser of its own
+# (web/tests/browser_test.mjs counts its own checks, one line per engine).
 echo "== browser tests"
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$jobs"
 status=0
-node web/tests/browser_test.mjs build/web/site build/release/tests/screen_snapshot 2>&1 | tee "$log" || status=$?
-counts=$(sed -nE 's/^browser tests: ([0-9]+) passed, ([0-9]+) failed$/\1 \2/p' "$log")
-[ -n "$counts" ] || counts="0 1"
-passed=$((passed + ${counts% *}))
-failed=$((failed + ${counts#* }))
+started=$SECONDS
+PUPPETEER_SKIP_DOWNLOAD=1 node web/tests/browser_test.mjs build/web/site build/release/tests/screen_snapshot 2>&1 \
+  | tee "$log" || status=$?
+for engine in chromium firefox webkit; do
+  line=$(sed -n "/^== $engine\$/,/^browser tests: /p" "$log" | grep -E '^browser tests: [0-9]+ passed, [0-9]+ failed$' | tail -n 1)
+  echo "$engine: ${line:-browser tests: no summary}"
+  counts=$(sed -nE 's/^browser tests: ([0-9]+) passed, ([0-9]+) failed$/\1 \2/p' <<<"$line")
+  [ -n "$counts" ] || { counts="0 1"; status=1; }
+  passed=$((passed + ${counts% *}))
+  failed=$((failed + ${counts#* }))
+  [ "${counts#* }" -eq 0 ] || status=1
+done
+echo "browser tests took $((SECONDS - started)) s"
 [ "$status" -eq 0 ] || { echo "tests: $passed passed, $failed failed"; exit "$status"; }
 # -- end of browser edition
 

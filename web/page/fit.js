@@ -25,7 +25,10 @@ import { byId } from './dom.js';
  * @param {number} rows
  */
 export const fitter = (main, container, cols, rows) => {
-  const STEP = 0.25;
+  // Font sizes whose cell (half an em) is a whole device pixel: WebKit
+  // rounds each glyph's advance to one, and a cell of a fraction of a pixel
+  // would pull every row off its columns.
+  const STEP = 2 / (window.devicePixelRatio || 1);
   const MIN = 6;
   const KEY = 'pc-view';
   // The choice, also where the browser keeps no session storage.

@@ -148,7 +148,7 @@ function paragraphs(block) {
 }
 
 // The screen (a snapshot of screen.js) in reading order: a list of
-// { framed, paragraphs }, each paragraph { indent, gap, runs }, each run
+// { framed, paragraphs }, each paragraph { indent, gap, rule, runs }, each run
 // { text, fg, bg, underline, blink } of cells that look alike.
 /** @param {import('./types.js').Snapshot} snapshot */
 export const readingOrder = (snapshot) => blocks(snapshot.rows).map((block) => ({
@@ -164,7 +164,9 @@ export const readingOrder = (snapshot) => blocks(snapshot.rows).map((block) => (
         runs.push({ text: c.ch, fg: c.fg, bg: c.bg, underline: c.underline, blink: c.blink });
       }
     }
-    return { indent: p.indent, gap: p.gap, runs };
+    // A rule (one character repeated) is a line across, not text to wrap.
+    const rule = p.cells.length > 3 && p.cells.every((c) => c.ch === p.cells[0].ch);
+    return { indent: p.indent, gap: p.gap, rule, runs };
   }),
 })).filter((b) => b.paragraphs.length);
 
@@ -190,7 +192,8 @@ export const reading = (element, screen) => {
       part.className = block.framed ? 'part framed' : 'part';
       for (const p of block.paragraphs) {
         const line = document.createElement('p');
-        if (p.gap) line.className = 'gap';
+        line.classList.toggle('gap', p.gap);
+        line.classList.toggle('rule', p.rule);
         if (p.indent) line.style.setProperty('--indent', String(p.indent));
         line.append(...p.runs.map(run));
         part.append(line);
@@ -202,10 +205,12 @@ export const reading = (element, screen) => {
   let stale = true;
   let clears = screen.clears;
   screen.subscribe((snapshot) => {
-    if (!shown()) { stale = true; return; }
-    // A screen drawn anew is read from its top.
-    if (screen.clears !== clears) window.scrollTo(0, 0);
+    // A screen drawn anew is read from its top; one cleared while the grid
+    // showed is not new once the view shows again.
+    const cleared = screen.clears !== clears;
     clears = screen.clears;
+    if (!shown()) { stale = true; return; }
+    if (cleared) window.scrollTo(0, 0);
     draw(snapshot);
     stale = false;
   });

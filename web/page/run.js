@@ -100,6 +100,10 @@ export const run = ({ screen, ring, focusBack, pageFitted, results }) => {
       pcWaitKey: () => new Promise(/** @param {(byte: number) => void} resolve */ (resolve) => {
         waiter = resolve;
         afterOutput(() => {
+          // A key typed before this frame has already answered this read
+          // (or "Start again" has begun a new run): the program is busy
+          // again, and showing keys or "waiting" now would offer the old
+          // screen's keys over the next one's output.
           if (waiter !== resolve) return;
           keypad.waiting();
           setState('waiting');

@@ -4,29 +4,26 @@
 // and none rings on after the screen has moved on. A bell before the page
 // may sound stays silent, even once it may; an audio context that starts
 // suspended sounds from the first key; reduced motion flashes nothing.
-import { VERDICT, settle, typeKeys } from './harness.mjs';
+import { VERDICT, paste, settle, typeKeys } from './harness.mjs';
 
 const counts = (page) => page.evaluate(() => window.pcBells());
 
-// Audio that starts suspended, as a browser's autoplay rules may have it.
-const SUSPENDED_AUDIO = () => {
-  const Real = window.AudioContext;
+// Audio that starts suspended, as a browser's autoplay rules may have it,
+// and whose resume takes the time given (ms). The page makes its audio at
+// the user's first key or tap, so this may come after the page has loaded.
+const SLOW_AUDIO = (ms) => {
+  const Real = window.AudioContext || window.webkitAudioContext;
   window.AudioContext = class extends Real {
     constructor(...args) {
       super(...args);
       this.suspend();
     }
+
+    resume() {
+      return new Promise((r) => setTimeout(r, ms)).then(() => super.resume());
+    }
   };
 };
-
-async function fresh(browser, server, options = {}, init = null) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, ...options });
-  if (init) await context.addInitScript(init);
-  const page = await context.newPage();
-  await page.goto(`${server.origin}/index.html?pause=0`);
-  await settle(page);
-  return { context, page };
-}
 
 // Wrong keys at the main menu, each after the last flash is over.
 async function wrongKeys(page, keys) {
@@ -38,10 +35,22 @@ async function wrongKeys(page, keys) {
   await page.waitForTimeout(400);
 }
 
-export default async function ({ test, check, browser, server, expected }) {
-  for (const [name, init] of [['audio that may start at once', null], ['audio that starts suspended', SUSPENDED_AUDIO]]) {
+export default async function ({ test, check, open, expected, engine }) {
+  // Headless Firefox on a machine with no sound device never starts its
+  // audio: there the bells are seen, and their tones go unchecked.
+  const hears = engine !== 'firefox';
+  const tones = (c, n) => !hears || c.tones === n;
+
+  async function fresh(options = {}, audio = null) {
+    const page = await open('?pause=0', { viewport: { width: 1280, height: 800 }, alone: true, ...options });
+    await settle(page);
+    if (audio !== null) await page.evaluate(SLOW_AUDIO, audio);
+    return { page, context: page };
+  }
+
+  for (const [name, audio] of [['audio that may start at once', null], ['audio that starts suspended', 0]]) {
     await test(`bells apart: one flash each, one tone each once the page is touched (${name})`, async () => {
-      const { context, page } = await fresh(browser, server, {}, init);
+      const { context, page } = await fresh({}, audio);
       try {
         // A bell before the user has touched the page (a key sent by a
         // script): seen, not heard, and not heard later either.
@@ -51,11 +60,11 @@ export default async function ({ test, check, browser, server, expected }) {
         await page.mouse.click(5, 5);
         await page.waitForTimeout(400);
         let c = await counts(page);
-        check(c.rung === 1 && c.flashes === 1 && c.tones === 0, `after a bell before any touch: ${JSON.stringify(c)}`);
+        check(c.rung === 1 && c.flashes === 1 && tones(c, 0), `after a bell before any touch: ${JSON.stringify(c)}`);
         await wrongKeys(page, 'xx');
         c = await counts(page);
         const want = expected('xxx').bells;
-        check(c.rung === want && c.flashes === want && c.tones === want - 1,
+        check(c.rung === want && c.flashes === want && tones(c, want - 1),
           `after two wrong keys more: ${JSON.stringify(c)}; the console rings ${want}`);
       } finally {
         await context.close();
@@ -63,19 +72,19 @@ export default async function ({ test, check, browser, server, expected }) {
     });
   }
 
-  await test('keys typed ahead through the questions: as many bells as the console, none after the verdict shows', async () => {
-    const { context, page } = await fresh(browser, server);
+  await test('keys typed ahead through the questions: as many bells as the console, merged, none after the verdict shows', async () => {
+    const { context, page } = await fresh();
     try {
+      // A real click first, so that the page may sound.
+      await page.mouse.click(5, 5);
+      await page.waitForTimeout(300);
       // All at once, as a paste.
-      await page.evaluate((keys) => {
-        const data = new DataTransfer();
-        data.setData('text/plain', keys);
-        document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data }));
-      }, VERDICT);
+      await paste(page, VERDICT);
       await settle(page);
       const c = await counts(page);
       check(c.rung === expected(VERDICT).bells, `${c.rung} bells drawn, the console rings ${expected(VERDICT).bells}`);
       check(c.flashes < c.rung, `${c.flashes} flashes for ${c.rung} bells close together`);
+      check(!hears || (c.tones >= 1 && c.tones < c.rung), `${c.tones} tones for ${c.rung} bells close together`);
       // Whatever flashes is over within a flash of the verdict's showing.
       await page.waitForTimeout(300);
       const running = await page.evaluate(() => document.getAnimations().length);
@@ -85,12 +94,24 @@ export default async function ({ test, check, browser, server, expected }) {
     }
   });
 
+  await test('audio that takes longer than a flash to start: the bell that woke it stays silent', async () => {
+    const { context, page } = await fresh({}, 400);
+    try {
+      await wrongKeys(page, 'x');
+      await page.waitForTimeout(400);
+      const c = await counts(page);
+      check(c.rung === 1 && c.flashes === 1 && c.tones === 0, `a late start: ${JSON.stringify(c)}`);
+    } finally {
+      await context.close();
+    }
+  }, { not: { firefox: 'headless Firefox here has no sound device: its audio never starts' } });
+
   await test('with reduced motion the bell sounds but does not flash', async () => {
-    const { context, page } = await fresh(browser, server, { reducedMotion: 'reduce' });
+    const { context, page } = await fresh({ reducedMotion: 'reduce' });
     try {
       await wrongKeys(page, 'x');
       const c = await counts(page);
-      check(c.rung === 1 && c.flashes === 0 && c.tones === 1, `with reduced motion: ${JSON.stringify(c)}`);
+      check(c.rung === 1 && c.flashes === 0 && tones(c, 1), `with reduced motion: ${JSON.stringify(c)}`);
     } finally {
       await context.close();
     }

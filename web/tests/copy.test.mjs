@@ -3,6 +3,10 @@
 // console's UTF-8 stream carries, and the program never sees the key;
 // without a selection Ctrl-C ends the run, and "Start again" leaves no
 // selection behind.
+// The clipboard is granted to a page, and read back, by Chromium's
+// automation alone.
+export const engines = ['chromium'];
+export const why = 'the clipboard is granted to a page by Chromium\'s automation alone';
 import { VERDICT, readScreen, settle, typeKeys } from './harness.mjs';
 
 // Drags the mouse from the start of row `from` to the end of row `to`.
@@ -51,6 +55,27 @@ export default async function ({ test, check, open, context, server, expected, s
       await page.close();
     }
   });
+
+  // Rows from..to of the verdict: blank rows inside a selection, and at its
+  // end, are copied as blank lines.
+  for (const [from, to] of [[15, 25], [17, 24]]) {
+    await test(`a selection of the verdict's rows ${from} to ${to}, blank rows and all, is copied row for row`, async () => {
+      const page = await open();
+      try {
+        await settle(page);
+        await typeKeys(page, VERDICT);
+        await settle(page);
+        await select(page, from, to);
+        await page.evaluate(() => navigator.clipboard.writeText(''));
+        await page.keyboard.press('Control+KeyC');
+        const got = await page.evaluate(() => navigator.clipboard.readText());
+        const want = expected(VERDICT).rows.slice(from - 1, to).map((r) => r.trimEnd()).join('\n');
+        check(got.split('\n').length === to - from + 1 && got === want, `copied:\n${got}\n  wanted:\n${want}`);
+      } finally {
+        await page.close();
+      }
+    });
+  }
 
   await test('a selection of the last run does not outlive "Start again": Ctrl-C then ends the new run', async () => {
     const page = await open();

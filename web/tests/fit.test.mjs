@@ -5,6 +5,10 @@
 // lie inside the window; the key pad stays in one place from screen to
 // screen; pressing keys never scrolls; nothing jumps (layout shift); and the
 // grid's text is as large as the window allows.
+// Its windows emulate touch and watch layout shifts from before the page's
+// own scripts, which Chromium's automation alone does.
+export const engines = ['chromium'];
+export const why = 'its windows emulate touch and watch layout shifts from before the page\'s own scripts, which Chromium\'s automation alone does';
 import { VERDICT, settle, typeKeys } from './harness.mjs';
 
 // width, height, touch, and what the window must give: the view, the least

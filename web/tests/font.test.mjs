@@ -22,7 +22,13 @@ async function fontsOf(page, cdp, selector) {
   return out;
 }
 
-export default async function ({ test, check, open, context, siteDir }) {
+// The fonts a node is drawn in come from Chromium's own protocol.
+const PLATFORM_FONTS = {
+  firefox: 'the fonts a node is drawn in come from Chromium\'s own protocol',
+  webkit: 'the fonts a node is drawn in come from Chromium\'s own protocol',
+};
+
+export default async function ({ test, check, open, newPage, siteDir }) {
   await test('every screen and key label is drawn in the page\'s own font', async () => {
     const page = await open();
     const cdp = await page.context().newCDPSession(page);
@@ -40,7 +46,7 @@ export default async function ({ test, check, open, context, siteDir }) {
       check(others.length === 0, `after "${JSON.stringify(keys)}" drawn in ${JSON.stringify(others)}`);
     }
     await page.close();
-  });
+  }, { not: PLATFORM_FONTS });
 
   await test('the page\'s own text, shown and printed, is all in the page\'s font', async () => {
     const page = await open();
@@ -66,10 +72,10 @@ export default async function ({ test, check, open, context, siteDir }) {
     const others = fonts.filter((f) => !f.isCustomFont || f.familyName !== FAMILY);
     check(others.length === 0, `the page's own text drawn in ${JSON.stringify(others)}`);
     await page.close();
-  });
+  }, { not: PLATFORM_FONTS });
 
   await test('the font loads from a folder (file://) too', async () => {
-    const page = await context.newPage();
+    const page = await newPage();
     await page.goto(pathToFileURL(path.join(siteDir, 'index.html')).href + '?pause=0');
     await settle(page);
     const faces = await page.evaluate(() => [...document.fonts].map((f) => `${f.family.replace(/"/g, '')} ${f.status}`));

@@ -1,11 +1,16 @@
-// What the browser tests share: Debian's chromium through playwright-core, a
-// local static server that logs every request, the screen as the page draws
-// it (window.pcScreen()), and the console program's screen for the same keys.
+// What the browser tests share: a local static server that logs every
+// request, the screen as the page draws it (window.pcScreen()), and the
+// console program's screen for the same keys. The engines are driven
+// through engines.mjs; launch() is Debian's chromium for the scripts that
+// take the README's pictures.
 import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
+import { CHROMIUM, CHROMIUM_ARGS } from './engines.mjs';
+
+export { CHROMIUM, CHROMIUM_ARGS };
 import { BACKGROUND, FOREGROUND, PALETTE, dim } from '../page/palette.js';
 
 // 1 to every question but 3, 6, 9, 12, 15 and 18, as in the README.
@@ -13,12 +18,6 @@ const ANSWERS = Array.from({ length: 20 }, (_, i) => ([3, 6, 9, 12, 15, 18].incl
 // Key scripts from the main menu: to the README's verdict, and every answer 0.
 export const VERDICT = '2a' + ANSWERS.join('\r');
 export const ALL_NO = '2a' + Array(20).fill('0').join('\r');
-
-export const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
-export const CHROMIUM_ARGS = [
-  '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync',
-];
 
 export function launch() {
   return chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
@@ -31,14 +30,16 @@ const TYPES = {
   '.png': 'image/png',
 };
 
-// Serves dir on 127.0.0.1 at base (a path ending in '/'); requests lists
-// every path asked for.
-export async function serve(dir, base = '/') {
+// Serves dir on 127.0.0.1 at base (a path ending in '/', or a list of
+// them: copies of one site under several paths); requests lists every path
+// asked for.
+export async function serve(dir, bases = '/') {
   const requests = [];
   const server = createServer(async (req, res) => {
     const url = new URL(req.url, 'http://localhost');
     requests.push(url.pathname);
-    if (!url.pathname.startsWith(base)) { res.writeHead(404).end(); return; }
+    const base = [].concat(bases).find((b) => url.pathname.startsWith(b));
+    if (!base) { res.writeHead(404).end(); return; }
     const name = url.pathname === base ? 'index.html' : decodeURIComponent(url.pathname.slice(base.length));
     const file = path.join(dir, name);
     if (!file.startsWith(path.resolve(dir) + path.sep)) { res.writeHead(403).end(); return; }
@@ -63,6 +64,19 @@ export async function typeKeys(page, keys) {
     else if (ch === '\x03') await page.keyboard.press('Control+KeyC');
     else await page.keyboard.type(ch);
   }
+}
+
+// Pastes text as the browser hands a paste to the page. The event carries
+// its data by a property of its own: Firefox drops the clipboardData given
+// to a ClipboardEvent made by a script.
+export function paste(page, text) {
+  return page.evaluate((t) => {
+    const data = new DataTransfer();
+    data.setData('text/plain', t);
+    const e = new ClipboardEvent('paste', { bubbles: true, cancelable: true });
+    Object.defineProperty(e, 'clipboardData', { value: data });
+    document.dispatchEvent(e);
+  }, text);
 }
 
 // Presses on-screen buttons, one per key.

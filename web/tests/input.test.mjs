@@ -1,7 +1,7 @@
 // Keys into the program and the page's state out of it: every character of
 // a paste counts, keys typed while a run ends stay with that run, and
 // "waiting" means the screen the key is for is already on the page.
-import { readScreen, settle, typeKeys } from './harness.mjs';
+import { paste, readScreen, settle, typeKeys } from './harness.mjs';
 
 // At each switch to "waiting", the rows as the page shows them.
 const RECORD_SHOWN = () => {
@@ -13,10 +13,9 @@ const RECORD_SHOWN = () => {
   }).observe(document, { subtree: true, attributes: true, attributeFilter: ['data-state'] });
 };
 
-export default async function ({ test, check, browser, server, open, context, expected, sameScreen }) {
-  await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.origin });
-
+export default async function ({ test, check, open, server, context, expected, sameScreen, engine }) {
   await test('a paste of several characters ("2a", by Ctrl-V) reaches question 1', async () => {
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.origin });
     const page = await open();
     await settle(page);
     await page.evaluate(() => navigator.clipboard.writeText('2a'));
@@ -24,7 +23,22 @@ export default async function ({ test, check, browser, server, open, context, ex
     await settle(page);
     sameScreen('2a', await readScreen(page));
     await page.close();
-  });
+  }, { not: {
+    firefox: 'the clipboard is granted to a page by Chromium\'s automation alone',
+    webkit: 'the clipboard is granted to a page by Chromium\'s automation alone',
+  } });
+
+  // Each way a line may end in pasted text is Return.
+  for (const [name, end] of [['LF', '\n'], ['CR LF', '\r\n'], ['CR', '\r']]) {
+    await test(`a pasted line ending in ${name} is Return`, async () => {
+      const page = await open();
+      await settle(page);
+      await paste(page, `2a1${end}1${end}`);
+      await settle(page);
+      sameScreen('2a1\r1\r', await readScreen(page));
+      await page.close();
+    });
+  }
 
   await test('keys typed while the farewell is typed do not carry over "Start again"', async () => {
     const page = await open('');
@@ -42,10 +56,7 @@ export default async function ({ test, check, browser, server, open, context, ex
   });
 
   await test('"waiting" only once the page shows the screen the key is for', async () => {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-    await context.addInitScript(RECORD_SHOWN);
-    const page = await context.newPage();
-    await page.goto(`${server.origin}/index.html?pause=0`);
+    const page = await open('?pause=0', { viewport: { width: 1280, height: 800 }, init: RECORD_SHOWN });
     const steps = ['', '2', 'a', '1'];
     for (const key of steps) {
       await settle(page);
@@ -60,6 +71,6 @@ export default async function ({ test, check, browser, server, open, context, ex
         .filter(Boolean);
       check(diff.length === 0, `wait ${i + 1} showed another screen:\n${diff.join('\n')}`);
     });
-    await context.close();
-  });
+    await page.close();
+  }, { not: { webkit: 'WebKitWebDriver cannot run a script before the page\'s own' } });
 }

@@ -19,6 +19,15 @@ function focused(page) {
 }
 
 export default async function ({ test, check, open, browser, server, sameScreen, pageState }) {
+  await test('a key from the keyboard works with no tap or click first', async () => {
+    const page = await open();
+    await settle(page);
+    await typeKeys(page, '2');
+    await settle(page);
+    sameScreen('2', await readScreen(page));
+    await page.close();
+  });
+
   await test('Tab and Shift-Tab go round the screen, the live keys and the buttons', async () => {
     const page = await open();
     await settle(page);
@@ -83,7 +92,7 @@ export default async function ({ test, check, open, browser, server, sameScreen,
       check(!(await editable()), `${width}x${height}: Print focused a text field`);
       await context.close();
     }
-  });
+  }, { not: { firefox: 'its automation has no touch emulation', webkit: 'WebKitWebDriver has no touch emulation' } });
 
   await test('a click on the screen gives it the keys; Ctrl-C with Caps Lock on ends the run', async () => {
     const page = await open();
@@ -99,5 +108,5 @@ export default async function ({ test, check, open, browser, server, sameScreen,
     check(await settle(page) === 'ended', 'Ctrl-C with Caps Lock on did not end the run');
     check((await pageState(page)).exitStatus === '0', 'Ctrl-C did not end with status 0');
     await page.close();
-  });
+  }, { not: { firefox: 'Caps Lock is sent through Chromium\'s own protocol', webkit: 'Caps Lock is sent through Chromium\'s own protocol' } });
 }

@@ -6,9 +6,29 @@ import { readScreen, settle, typeKeys } from './harness.mjs';
 
 // The buttons that show, as "key meaning" strings, in the key pad's order.
 function liveKeys(page) {
-  return page.$$eval('#keypad button', (bs) => bs.filter((b) => b.checkVisibility())
+  return page.evaluate(() => [...document.querySelectorAll('#keypad button')].filter((b) => b.checkVisibility())
     .map((b) => `${b.querySelector('.key').textContent} ${b.querySelector('.meaning').textContent}`));
 }
+
+// Where a key's button is, its centre in the window.
+const centre = (page, byte) => page.evaluate((k) => {
+  const r = document.querySelector(`#keypad button[data-key="${k}"]`).getBoundingClientRect();
+  return [r.x + r.width / 2, r.y + r.height / 2];
+}, byte);
+
+// From now on, the moment (performance.now()) the key pad's keys last came
+// into sight after being hidden.
+const WATCH_SHOWN = () => {
+  const pad = document.getElementById('keypad');
+  const live = () => [...pad.querySelectorAll('button')].some((b) => !b.hidden);
+  let was = live();
+  window.pcKeysShown = null;
+  new MutationObserver(() => {
+    const now = live();
+    if (now && !was) window.pcKeysShown = performance.now();
+    was = now;
+  }).observe(pad, { subtree: true, attributes: true, attributeFilter: ['hidden'] });
+};
 
 // The buttons of the key pad in the accessibility tree, and the group's name.
 async function tree(page) {
@@ -20,7 +40,7 @@ async function tree(page) {
 }
 
 export default async function ({ test, check, open, sameScreen }) {
-  await test('the key pad shows each screen\'s keys with their meanings, and a screen reader only those', async () => {
+  await test('the key pad shows each screen\'s keys with their meanings, and only while it waits', async () => {
     const page = await open();
     const cases = [
       ['', ['1 まえがき', '2 肥大症か癌かの診断', '3 危険因子の知識', '4 終了']],
@@ -33,6 +53,24 @@ export default async function ({ test, check, open, sameScreen }) {
       await settle(page);
       const got = await liveKeys(page);
       check(got.join() === want.join(), `after "${keys}": live ${JSON.stringify(got)}`);
+    }
+    await typeKeys(page, '\x03');
+    check(await settle(page) === 'ended', 'Ctrl-C did not end the run');
+    check((await liveKeys(page)).length === 0, 'keys still show after the end');
+    await page.close();
+  });
+
+  await test('a screen reader finds only the live keys, in a group named in two languages', async () => {
+    const page = await open();
+    const cases = [
+      ['', ['1 まえがき', '2 肥大症か癌かの診断', '3 危険因子の知識', '4 終了']],
+      ['2', ['a 推論診断スタート', 'b 危険因子の知識', 'z メニューへ戻る']],
+      ['a', ['1 はい', '0 いいえ']],
+      ['1', ['改行 次の質問']],
+    ];
+    for (const [keys, want] of cases) {
+      await typeKeys(page, keys);
+      await settle(page);
       const t = await tree(page);
       check(t.buttons.join() === want.join(), `after "${keys}": the accessibility tree has ${JSON.stringify(t.buttons)}`);
       check(t.group === 'キー / Keys', `the key pad's group is named ${JSON.stringify(t.group)}`);
@@ -41,18 +79,16 @@ export default async function ({ test, check, open, sameScreen }) {
     check(english.join() === 'Keys', `English in the key pad marked: ${JSON.stringify(english)}`);
     await typeKeys(page, '\x03');
     check(await settle(page) === 'ended', 'Ctrl-C did not end the run');
-    check((await liveKeys(page)).length === 0, 'keys still show after the end');
     check((await tree(page)).buttons.length === 0, 'keys still in the accessibility tree after the end');
     await page.close();
-  });
+  }, { not: { firefox: 'its automation gives no accessibility tree', webkit: 'WebKitWebDriver gives no accessibility tree' } });
 
   await test('a double tap answers one question, not the prompt after it too', async () => {
     const page = await open();
     await typeKeys(page, '2a');
     await settle(page);
-    await page.waitForFunction(() => !document.querySelector('#keypad button[data-key="49"]').disabled);
-    const box = await page.locator('#keypad button[data-key="49"]').boundingBox();
-    const tap = () => page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    const [x, y] = await centre(page, 49);
+    const tap = () => page.mouse.click(x, y);
     await tap();
     // The next prompt's Return key lies where "1" was.
     await page.waitForTimeout(150);
@@ -61,4 +97,22 @@ export default async function ({ test, check, open, sameScreen }) {
     sameScreen('2a1', await readScreen(page));
     await page.close();
   });
+
+  // The keys take no press for a moment after they show (a double tap), and
+  // every press after that moment, however soon after it.
+  for (const [after, taken] of [[150, false], [450, true]]) {
+    await test(`a tap ${after} ms after the keys show is ${taken ? 'taken' : 'not taken'}`, async () => {
+      const page = await open();
+      await settle(page);
+      await page.evaluate(WATCH_SHOWN);
+      await typeKeys(page, '2');
+      await page.waitForFunction(() => window.pcKeysShown !== null, null, { polling: 5 });
+      const [x, y] = await centre(page, 97);
+      await page.evaluate((ms) => new Promise((r) => setTimeout(r, window.pcKeysShown + ms - performance.now())), after);
+      await page.mouse.click(x, y);
+      await settle(page);
+      sameScreen(taken ? '2a' : '2', await readScreen(page));
+      await page.close();
+    });
+  }
 }

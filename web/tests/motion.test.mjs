@@ -48,7 +48,13 @@ async function verdict(page) {
   await settle(page);
 }
 
-export default async function ({ test, check, open, browser, server, expected }) {
+// The stop button's label, and whether it shows.
+const button = (page) => page.evaluate(() => {
+  const b = document.getElementById('blink-stop');
+  return { label: b.innerText, shows: b.checkVisibility() };
+});
+
+export default async function ({ test, check, open, expected }) {
   // The cells that blink on the console's verdict (the first column of each
   // character), as "row,column".
   const blinking = [];
@@ -78,26 +84,40 @@ export default async function ({ test, check, open, browser, server, expected })
       `cells that changed:\n  ${before.changed.join(' ')}\n  blinking on the console:\n  ${blinking.join(' ')}`);
     check(before.least >= 4.5, `a character at ${before.least.toFixed(2)}:1 in some phase`);
 
-    const button = page.locator('#blink-stop');
-    const label = await button.innerText();
-    await button.click();
+    const { label } = await button(page);
+    await page.click('#blink-stop');
     const stopped = await samples(page);
     check(stopped.changed.length === 0, `still blinking after "${label}": ${stopped.changed.join(' ')}`);
-    check(await button.innerText() !== label, 'the button still offers to stop the blinking');
-    await button.click();
+    check((await button(page)).label !== label, 'the button still offers to stop the blinking');
+    await page.click('#blink-stop');
     const again = await samples(page);
     check(again.changed.join(' ') === blinking.join(' '), 'no blinking after the second press');
     await page.close();
   });
 
   await test('with reduced motion nothing blinks and all text shows in full', async () => {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, reducedMotion: 'reduce' });
-    const page = await context.newPage();
-    await page.goto(`${server.origin}/index.html?pause=0`);
+    const page = await open('?pause=0', { viewport: { width: 1280, height: 800 }, reducedMotion: 'reduce' });
     await verdict(page);
     const seen = await samples(page);
     check(seen.changed.length === 0, `blinking with reduced motion: ${seen.changed.join(' ')}`);
-    check(!(await page.isVisible('#blink-stop')), 'a button to stop a blinking that does not happen');
-    await context.close();
+    check(!(await button(page)).shows, 'a button to stop a blinking that does not happen');
+    await page.close();
   });
+
+  await test('asking for reduced motion while the page is open stops the blinking, and it comes back after', async () => {
+    const page = await open();
+    await verdict(page);
+    for (const [reduce, want] of [[true, ''], [false, blinking.join(' ')]]) {
+      await page.setReducedMotion(reduce);
+      // The page hears of the change a moment later; the blink's phase
+      // then as it was switched.
+      await page.waitForTimeout(600);
+      const seen = await samples(page);
+      check(seen.changed.join(' ') === want, `reduced motion ${reduce ? 'asked for' : 'let go'}: blinking ${seen.changed.join(' ')}`);
+    }
+    await page.close();
+  }, { not: {
+    firefox: 'the motion preference is Firefox\'s own, read at its start',
+    webkit: 'the motion preference is WebKitGTK\'s desktop setting, read at its start',
+  } });
 }

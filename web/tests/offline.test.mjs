@@ -6,6 +6,10 @@
 // uploaded, then whole), offered by the page and taken on a tap, or by a
 // reload of the only page open, never by a page left running; and the site
 // under a sub-path.
+// A service worker, a browser profile of its own and the network switched
+// off: Chromium's automation alone has them all.
+export const engines = ['chromium'];
+export const why = 'service workers and the network switched off are Chromium\'s automation\'s alone';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -317,6 +321,36 @@ export default async function ({ test, check, siteDir, sameScreen }) {
       } finally {
         await there.close();
         await sub.close();
+      }
+    });
+
+    await test('two copies of the site on one host (/a/, /b/) each work offline after one visit to both', async () => {
+      const two = await serve(dir, ['/a/', '/b/']);
+      const pages = [];
+      try {
+        for (const at of ['/a/', '/b/']) {
+          const p = await context.newPage();
+          pages.push(p);
+          await p.goto(`${two.origin}${at}index.html?pause=0`);
+          await settle(p);
+          const scope = await p.evaluate(() => Promise.race([
+            navigator.serviceWorker.ready.then((r) => r.scope),
+            new Promise((f) => setTimeout(() => f(null), 10000)),
+          ]));
+          check(scope === `${two.origin}${at}`, `the worker's scope is ${scope}`);
+        }
+        await context.setOffline(true);
+        try {
+          for (const p of pages) {
+            await p.reload();
+            check(await settle(p) === 'waiting', `no main menu offline at ${new URL(p.url()).pathname}`);
+          }
+        } finally {
+          await context.setOffline(false);
+        }
+      } finally {
+        for (const p of pages) await p.close();
+        await two.close();
       }
     });
 

@@ -22,7 +22,10 @@ export default async function ({ test, check, open, browser, server }) {
     await settle(p);
     check(!(await p.isVisible('#splash')), 'the title still lies over the page once it is laid out');
     await p.close();
-  });
+  }, { not: {
+    firefox: 'scripts are held back by Chromium\'s automation alone',
+    webkit: 'scripts are held back by Chromium\'s automation alone',
+  } });
 
 
   await test('80x25 at any width: the font follows the window', async () => {
@@ -37,15 +40,18 @@ export default async function ({ test, check, open, browser, server }) {
         const style = getComputedStyle(screen);
         return {
           rows: screen.children.length, width: box.width, height: box.height,
-          page: document.documentElement.scrollWidth, trim: style.textSpacingTrim, font: style.fontFamily,
+          page: document.documentElement.scrollWidth, trim: style.textSpacingTrim ?? null, font: style.fontFamily,
+          trims: CSS.supports('text-spacing-trim', 'normal'),
         };
       });
       check(m.rows === 25, `${m.rows} rows at ${width}x${height}`);
       // As large as fits beside the key pad: see fit.test.mjs.
       check(m.width <= width && m.height <= height, `screen ${m.width}x${m.height} in a ${width}x${height} window`);
       check(m.page <= width, `the page scrolls sideways at ${width} px`);
-      check(m.trim === 'space-all', `text-spacing-trim is ${m.trim}`);
-      check(m.font.startsWith('"Noto Sans Mono CJK JP"'), `font ${m.font}`);
+      // Where the engine trims no punctuation, it has no property for it.
+      check(m.trim === 'space-all' || (m.trim === null && !m.trims), `text-spacing-trim is ${m.trim}`);
+      // Firefox gives the family's name without its quotes.
+      check(m.font.replace(/"/g, '').startsWith('Noto Sans Mono CJK JP,'), `font ${m.font}`);
     }
     await page.close();
   });
@@ -94,7 +100,7 @@ export default async function ({ test, check, open, browser, server }) {
 
   await test('the page says nothing leaves the device and gives no diagnosis', async () => {
     const page = await open();
-    const text = await page.textContent('body');
+    const text = await page.evaluate(() => document.body.textContent);
     check(text.includes('Nothing you type leaves this device.'), 'no line on privacy');
     check(text.includes('This program gives no medical diagnosis.'), 'no notice on diagnosis');
     check(text.includes('医師の診断に代わるものではありません'), 'no Japanese notice on diagnosis');

@@ -5,6 +5,9 @@
 // legible on white paper. Whatever starts the printing (the Print button, or
 // Ctrl-P and the browser's menu, which the page does not see coming) prints
 // the screen on view.
+// Print to PDF is Chromium's automation's alone.
+export const engines = ['chromium'];
+export const why = 'print to PDF is Chromium\'s automation\'s alone';
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';

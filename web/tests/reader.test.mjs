@@ -3,6 +3,10 @@
 // it), announced through a polite live region as it changes; the key pad's
 // buttons named by key and meaning; one heading; the page in Japanese,
 // English marked as English; and a message when JavaScript is off.
+// It reads the accessibility tree and turns JavaScript off, which Chromium's
+// automation alone does.
+export const engines = ['chromium'];
+export const why = 'it reads the accessibility tree and turns JavaScript off, which Chromium\'s automation alone does';
 import { VERDICT, settle, typeKeys } from './harness.mjs';
 
 const MENU = [

@@ -20,10 +20,11 @@ const SCREENS = [
 ];
 // Windows where the reading view shows by itself: width, height, device
 // scale (a zoomed-in window is a smaller one at a larger scale).
+// A device scale is emulated by Chromium's automation alone.
 const WINDOWS = [
   [390, 844, 1, 'a phone held upright'],
   [360, 640, 1, 'a small phone held upright'],
-  [320, 200, 4, '1280x800 at 400 %'],
+  [320, 200, 4, '1280x800 at 400 %', 'a device scale is emulated by Chromium\'s automation alone'],
 ];
 
 const FRAME = /[＊－｜]/g;
@@ -44,7 +45,10 @@ function reading(page) {
   });
 }
 
-export default async function ({ test, check, browser, server, expected }) {
+// Where the page is scrolled to, and the reading view's text.
+const where = (page) => page.evaluate(() => ({ y: Math.round(window.scrollY), text: document.getElementById('reading').innerText }));
+
+export default async function ({ test, check, open, browser, server, expected, engine }) {
   // Every character of the console's screen but the frames' is in the
   // reading view, no more, and each row's piece between frame pieces
   // reads unbroken there.
@@ -62,14 +66,19 @@ export default async function ({ test, check, browser, server, expected }) {
     }
   }
 
-  for (const [width, height, scale, what] of WINDOWS) {
+  for (const [width, height, scale, what, only] of WINDOWS) {
     await test(`${what} (${width}x${height}): every screen whole in the reading view, 16 px or more, no sideways scroll`, async () => {
-      const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: scale,
-        hasTouch: scale === 1, isMobile: scale === 1 });
-      try {
-        for (const [name, keys] of SCREENS) {
-          const page = await context.newPage();
-          await page.goto(`${server.origin}/index.html?pause=0`);
+      for (const [name, keys] of SCREENS) {
+        const page = scale === 1
+          ? await open('?pause=0', { viewport: { width, height } })
+          : await (async () => {
+            const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: scale });
+            const p = await context.newPage();
+            p.close = () => context.close();
+            await p.goto(`${server.origin}/index.html?pause=0`);
+            return p;
+          })();
+        try {
           await settle(page);
           await typeKeys(page, keys);
           await settle(page);
@@ -78,19 +87,92 @@ export default async function ({ test, check, browser, server, expected }) {
           sameText(keys, r.text, name);
           check(r.least >= 16, `${name}: text of ${r.least} px`);
           check(r.pageWidth <= width, `${name}: the page is ${r.pageWidth} px wide`);
+        } finally {
           await page.close();
         }
-      } finally {
-        await context.close();
       }
+    }, { not: only ? { firefox: only, webkit: only } : {} });
+  }
+
+  // A phone held upright, reading view on show.
+  const upright = () => open('?pause=0', { viewport: { width: 390, height: 844 } });
+  const toggle = async (page) => {
+    await page.click('#view-toggle');
+    await page.evaluate(() => document.activeElement.blur());
+  };
+
+  await test('at the verdict the scores are read before the panel beside them', async () => {
+    const page = await upright();
+    await settle(page);
+    await typeKeys(page, VERDICT);
+    await settle(page);
+    const { text } = await where(page);
+    const [scores, panel] = ['前立腺肥大症疑い', '肥大化指数推定'].map((s) => text.indexOf(s));
+    check(scores >= 0 && panel >= 0 && scores < panel, `the scores at ${scores}, the panel at ${panel}:\n${text}`);
+    await page.close();
+  });
+
+  // Scrolled down the verdict, then a key: a new screen is read from its
+  // top, a wrong key (the same screen, a bell) leaves the view where it
+  // was, whether or not the grid was shown on the way.
+  const SCROLLS = [
+    ['a new screen', 't', false, 0],
+    ['a wrong key', 'x', false, 600],
+    ['a wrong key after a detour through the grid', 'x', true, 600],
+  ];
+  for (const [what, key, detour, want] of SCROLLS) {
+    await test(`scrolled down the verdict, ${what} leaves the view at ${want} px`, async () => {
+      const page = await upright();
+      await settle(page);
+      if (detour) await toggle(page);
+      await typeKeys(page, VERDICT);
+      await settle(page);
+      if (detour) await toggle(page);
+      await page.evaluate(() => window.scrollTo(0, 600));
+      check((await where(page)).y === 600, 'the verdict is not long enough to scroll');
+      await typeKeys(page, key);
+      await settle(page);
+      await page.waitForTimeout(100);
+      const { y } = await where(page);
+      check(y === want, `the view at ${y} px`);
+      await page.close();
     });
   }
 
+  await test('shown again after screens changed while the grid showed, the view shows the screen of now', async () => {
+    const page = await upright();
+    await settle(page);
+    await toggle(page);
+    await typeKeys(page, '2');
+    await settle(page);
+    await toggle(page);
+    const r = await reading(page);
+    check(r.shown, 'the reading view does not show');
+    sameText('2', r.text, 'the diagnosis menu');
+    await page.close();
+  });
+
+  await test('a rule (one character repeated) fits the width, never wrapping', async () => {
+    const page = await upright();
+    await settle(page);
+    await typeKeys(page, '2');
+    await settle(page);
+    const rules = await page.evaluate(() => [...document.querySelectorAll('#reading p')]
+      .filter((p) => /^(.)\1{3,}$/.test(p.textContent.trim()))
+      .map((p) => {
+        const box = p.getBoundingClientRect();
+        const line = parseFloat(getComputedStyle(p).lineHeight);
+        return { text: p.textContent.trim(), lines: Math.round(box.height / line), right: box.right, width: innerWidth };
+      }));
+    check(rules.length > 0, 'no rule in the reading view of the diagnosis menu');
+    for (const r of rules) check(r.lines === 1 && r.right <= r.width, `a rule of ${r.text.length} "${r.text[0]}": ${JSON.stringify(r)}`);
+    await page.close();
+  });
+
   await test('the reading view keeps the screen\'s colours at 4.5:1 or more, in both phases of the blink (verdict)', async () => {
-    const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
-    const page = await context.newPage();
+    const page = await upright();
+    const context = page;
     try {
-      await page.goto(`${server.origin}/index.html?pause=0`);
       await settle(page);
       await typeKeys(page, VERDICT);
       await settle(page);
@@ -143,7 +225,7 @@ export default async function ({ test, check, browser, server, expected }) {
     const at100 = await textSize(1280, 800, 1);
     const at200 = await textSize(640, 400, 2);
     check(at200 >= at100, `${at200} device px at 200 %, ${at100} at 100 %`);
-  });
+  }, { not: { firefox: 'a device scale is emulated by Chromium\'s automation alone', webkit: 'a device scale is emulated by Chromium\'s automation alone' } });
 
   await test('one tap shows the exact grid, another the reading view again, and the choice holds on reload', async () => {
     const context = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
@@ -180,5 +262,5 @@ export default async function ({ test, check, browser, server, expected }) {
     } finally {
       await context.close();
     }
-  });
+  }, { not: { firefox: 'its automation has no touch emulation', webkit: 'WebKitWebDriver has no touch emulation' } });
 }

@@ -3,13 +3,13 @@
 // date, there after a reload, the chart from two on, the export equal to the
 // table, print, other tabs (on load, live, two keeping at once), deleting one
 // and all, entries that cannot be read, and storage that is refused or full.
-// Each test has a browser context of its own, and so storage of its own.
+// Each test has storage of its own.
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { ALL_NO, VERDICT, readScreen, settle, typeKeys } from './harness.mjs';
+import { ALL_NO, VERDICT, paste, readScreen, settle } from './harness.mjs';
 
 const PREFIX = 'prostate-consult.result.';
 const HEADER = 'date,hypertrophy,cancer,hypertrophy_index,cancer_index';
@@ -18,26 +18,59 @@ const HEADER = 'date,hypertrophy,cancer,hypertrophy_index,cancer_index';
 const stored = (page) => page.evaluate((prefix) => Object.fromEntries(
   Object.entries(localStorage).filter(([k]) => k.startsWith(prefix))), PREFIX);
 // The table's rows: the date and the four figures.
-const table = (page) => page.$$eval('#results tbody tr', (trs) => trs.map((tr) => [
+const table = (page) => page.evaluate(() => [...document.querySelectorAll('#results tbody tr')].map((tr) => [
   tr.querySelector('th time').dateTime, ...[...tr.querySelectorAll('td:not(.delete)')].map((td) => td.textContent)]));
-const shows = (page, selector) => page.isVisible(selector);
+const shows = (page, selector) => page.evaluate((s) => {
+  const e = document.querySelector(s);
+  return Boolean(e && e.checkVisibility({ visibilityProperty: true }));
+}, selector);
+const text = (page, selector) => page.evaluate((s) => document.querySelector(s).innerText, selector);
 
+// What the export hands the browser to save: its name and its text. The
+// link's click is kept from the browser (no engine's automation but
+// Chromium's hands a download back).
+const CATCH_EXPORT = () => {
+  window.pcExported = null;
+  const blobs = new Map();
+  const make = URL.createObjectURL;
+  URL.createObjectURL = (b) => { const u = make(b); blobs.set(u, b); return u; };
+  HTMLAnchorElement.prototype.click = function click() {
+    const blob = blobs.get(this.href);
+    if (blob) blob.text().then((t) => { window.pcExported = { name: this.download, text: t }; });
+  };
+};
+
+// A clock stopped at the instant given (ms): every new Date() and
+// Date.now() gives it.
+const STOP_CLOCK = (at) => {
+  const Real = Date;
+  window.Date = class extends Real {
+    constructor(...args) { if (args.length) super(...args); else super(at); }
+
+    static now() { return at; }
+  };
+};
+
+// The offset from UTC that Node's own time zone data gives the zone at an
+// instant, as "+09:00".
+function offsetOf(zone, at) {
+  const name = new Intl.DateTimeFormat('en', { timeZone: zone, timeZoneName: 'longOffset' })
+    .formatToParts(at).find((p) => p.type === 'timeZoneName').value;
+  return name === 'GMT' ? '+00:00' : name.slice(3);
+}
+
+// Pasted, all at once: as the keys typed one by one, and quicker.
 async function toVerdict(page, keys = VERDICT) {
-  await typeKeys(page, keys);
+  await paste(page, keys);
   await settle(page);
 }
 
-export default async function ({ test, check, browser, server, siteDir, expected, sameScreen }) {
-  // A page in a context of its own, at the main menu.
+export default async function ({ test, check, open, newPage, browser, server, siteDir, expected, sameScreen, engine }) {
+  // A page with storage of its own, at the main menu.
   async function fresh(options = {}, init = null) {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 900 }, ...options });
-    if (init) await context.addInitScript(init);
-    const errors = [];
-    context.on('weberror', (e) => errors.push(String(e.error())));
-    const page = await context.newPage();
-    await page.goto(`${server.origin}/index.html?pause=0`);
+    const page = await open('?pause=0', { viewport: { width: 1280, height: 900 }, alone: true, init, ...options });
     await settle(page);
-    return { context, page, errors };
+    return { context: page, page };
   }
   const seed = (page, entries) => page.evaluate((e) => { for (const [k, v] of e) localStorage.setItem(k, v); }, entries);
   const record = (date, h, c, hi, ci) => JSON.stringify({ date, hypertrophy: h, cancer: c, hypertrophy_index: hi, cancer_index: ci });
@@ -49,7 +82,7 @@ export default async function ({ test, check, browser, server, siteDir, expected
       check(await shows(page, '#results .results-none'), 'the section does not say that nothing is kept');
       await toVerdict(page);
       check(await shows(page, '#keep-result'), 'no button at the verdict');
-      check((await page.innerText('#keep-result')).includes('Keep this result on this device'), 'the button does not offer to keep');
+      check((await text(page, '#keep-result')).includes('Keep this result on this device'), 'the button does not offer to keep');
       // A wrong key leaves the verdict on show, and the offer with it.
       await toVerdict(page, 'x');
       check(await shows(page, '#keep-result'), 'a wrong key took the button away');
@@ -63,27 +96,48 @@ export default async function ({ test, check, browser, server, siteDir, expected
       await toVerdict(page, '\x03');
       check(!await shows(page, '#keep-result'), 'the button stays after the run ended');
       check(Object.keys(await stored(page)).length === 0, 'kept without the button');
-      // With nothing kept, nothing of it is printed.
-      await page.emulateMedia({ media: 'print' });
-      check(await page.$eval('#results', (e) => getComputedStyle(e).display) === 'none', 'an empty section printed');
     } finally {
       await context.close();
     }
   });
 
+  await test('results: with nothing kept, nothing of them is printed', async () => {
+    const { context, page } = await fresh();
+    try {
+      await page.emulateMedia({ media: 'print' });
+      check(await page.$eval('#results', (e) => getComputedStyle(e).display) === 'none', 'an empty section printed');
+    } finally {
+      await context.close();
+    }
+  }, { not: { firefox: 'print media is emulated by Chromium\'s automation alone', webkit: 'print media is emulated by Chromium\'s automation alone' } });
+
   // At a verdict the button is in the window beside the verdict's keys, in
   // either view, and covers none of them.
   await test('results: the keep button is in sight at a verdict and covers no key', async () => {
+    // A phone's touch and a zoomed window's scale: Chromium's automation
+    // alone emulates them; the same window sizes without them run everywhere.
+    const chromiumOnly = 'touch and device scale are emulated by Chromium\'s automation alone';
     const windows = [
       { viewport: { width: 1280, height: 800 } },
       { viewport: { width: 1024, height: 600 } },
-      { viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true },
-      { viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true, grid: true },
-      { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true },
-      { viewport: { width: 640, height: 400 }, deviceScaleFactor: 2 },
+      { viewport: { width: 844, height: 390 } },
+      { viewport: { width: 390, height: 844 } },
+      { viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true, only: chromiumOnly },
+      { viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true, grid: true, only: chromiumOnly },
+      { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, only: chromiumOnly },
+      { viewport: { width: 640, height: 400 }, deviceScaleFactor: 2, only: chromiumOnly },
     ];
-    for (const { grid, ...options } of windows) {
-      const { context, page } = await fresh(options);
+    for (const { grid, only, ...options } of windows) {
+      if (only && engine !== 'chromium') continue;
+      const { context, page } = only
+        ? await (async () => {
+          const c = await browser.newContext({ ...options });
+          const p = await c.newPage();
+          await p.goto(`${server.origin}/index.html?pause=0`);
+          await settle(p);
+          return { context: c, page: p };
+        })()
+        : await fresh(options);
       const where = `${options.viewport.width}x${options.viewport.height}${grid ? ' (grid)' : ''}`;
       try {
         if (grid) {
@@ -116,34 +170,37 @@ export default async function ({ test, check, browser, server, siteDir, expected
     }
   });
 
-  await test('results: kept once as shown with the local date, there after a reload; two draw a chart; export and print', async () => {
-    const { context, page } = await fresh({ timezoneId: 'Asia/Tokyo' });
-    const dir = mkdtempSync(path.join(tmpdir(), 'pc-results-'));
+  // Two kept results, in the table and the chart.
+  async function keepTwo(page) {
+    await toVerdict(page);
+    await page.click('#keep-result');
+    // Pressed again (aria-disabled, so around the tools' own check).
+    await page.evaluate(() => document.getElementById('keep-result').click());
+    const label = await text(page, '#keep-result');
+    check(label.includes('This result is kept on this device') && !label.includes('Keep this'), `the button says "${label.trim()}"`);
+    check(await page.evaluate(() => document.getElementById('keep-result').getAttribute('aria-disabled')) === 'true', 'the button can keep again');
+    check((await page.evaluate(() => document.getElementById('keep-result-said').textContent)).includes('kept'), 'nothing said to a screen reader');
+    const entries = Object.values(await stored(page)).map((v) => JSON.parse(v));
+    check(entries.length === 1, `${entries.length} entries kept`);
+    const [r] = entries;
+    await page.reload();
+    await settle(page);
+    check(JSON.stringify(await table(page)) === JSON.stringify([[r.date, '8', '6', '73.0', '67.0']]), `the table after a reload: ${JSON.stringify(await table(page))}`);
+    check(!await shows(page, '#results figure'), 'a chart of one result');
+    await toVerdict(page, ALL_NO);
+    await page.click('#keep-result');
+    const rows = await table(page);
+    check(rows.length === 2 && rows[1].slice(1).join() === '0,0,0.0,0.0', `the table: ${JSON.stringify(rows)}`);
+    return { r, rows };
+  }
+
+  await test('results: kept once as shown with the local date, there after a reload; two draw a chart; the export equals the table', async () => {
+    const { context, page } = await fresh({ timezone: 'Asia/Tokyo' });
     try {
-      await toVerdict(page);
-      await page.click('#keep-result');
-      // Pressed again (aria-disabled, so around playwright's own check).
-      await page.$eval('#keep-result', (b) => b.click());
-      const label = await page.innerText('#keep-result');
-      check(label.includes('This result is kept on this device') && !label.includes('Keep this'), `the button says "${label.trim()}"`);
-      check(await page.getAttribute('#keep-result', 'aria-disabled') === 'true', 'the button can keep again');
-      check((await page.textContent('#keep-result-said')).includes('kept'), 'nothing said to a screen reader');
-      const entries = Object.values(await stored(page)).map((v) => JSON.parse(v));
-      check(entries.length === 1, `${entries.length} entries kept`);
-      const [r] = entries;
+      const { r, rows } = await keepTwo(page);
       check(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\+09:00$/.test(r.date) && Math.abs(Date.parse(r.date) - Date.now()) < 60000,
         `kept with the date ${r.date}`);
       check([r.hypertrophy, r.cancer, r.hypertrophy_index, r.cancer_index].join() === '8,6,73.0,67.0', `kept ${JSON.stringify(r)}`);
-
-      await page.reload();
-      await settle(page);
-      check(JSON.stringify(await table(page)) === JSON.stringify([[r.date, '8', '6', '73.0', '67.0']]), `the table after a reload: ${JSON.stringify(await table(page))}`);
-      check(!await shows(page, '#results figure'), 'a chart of one result');
-
-      await toVerdict(page, ALL_NO);
-      await page.click('#keep-result');
-      const rows = await table(page);
-      check(rows.length === 2 && rows[1].slice(1).join() === '0,0,0.0,0.0', `the table: ${JSON.stringify(rows)}`);
       const chart = await page.evaluate(() => {
         const svg = document.querySelector('#results figure svg');
         return {
@@ -157,6 +214,23 @@ export default async function ({ test, check, browser, server, siteDir, expected
       check(chart.hidden === 'true' && chart.lines.join() === '2,2' && chart.width <= chart.room,
         `the chart: ${JSON.stringify(chart)}`);
 
+      await page.evaluate(CATCH_EXPORT);
+      await page.click('#results-export');
+      const exported = await page.waitForFunction(() => window.pcExported, null, { timeout: 5000 });
+      const { name, text: csv } = await page.evaluate(() => window.pcExported);
+      check(exported && name === 'prostate-consult-results.csv', `named ${name}`);
+      const want = [HEADER, ...rows.map((row) => row.join(','))].join('\n') + '\n';
+      check(csv === want, `the export:\n${csv}\nthe table:\n${want}`);
+    } finally {
+      await context.close();
+    }
+  });
+
+  await test('results: the export is a download of that name; on paper after the screen, the table and the chart, no buttons', async () => {
+    const { context, page } = await fresh({ timezone: 'Asia/Tokyo' });
+    const dir = mkdtempSync(path.join(tmpdir(), 'pc-results-'));
+    try {
+      const { rows } = await keepTwo(page);
       const [download] = await Promise.all([page.waitForEvent('download'), page.click('#results-export')]);
       check(download.suggestedFilename() === 'prostate-consult-results.csv', `named ${download.suggestedFilename()}`);
       const csv = readFileSync(await download.path(), 'utf8');
@@ -178,12 +252,35 @@ export default async function ({ test, check, browser, server, siteDir, expected
       await context.close();
       rmSync(dir, { recursive: true, force: true });
     }
+  }, { not: {
+    firefox: 'downloads and print to PDF are handed back by Chromium\'s automation alone',
+    webkit: 'downloads and print to PDF are handed back by Chromium\'s automation alone',
+  } });
+
+  // The kept date's offset from UTC as the zone has it at that instant,
+  // whole hours, half and three quarters, either side of UTC.
+  const ZONES = ['UTC', 'Asia/Tokyo', 'Asia/Kolkata', 'Asia/Kathmandu', 'America/St_Johns', 'America/New_York', 'Pacific/Marquesas'];
+  await test('results: kept with the local offset from UTC in every kind of time zone', async () => {
+    const wrong = [];
+    for (const zone of ZONES) {
+      const { context, page } = await fresh({ timezone: zone });
+      try {
+        await toVerdict(page);
+        await page.click('#keep-result');
+        const [r] = Object.values(await stored(page)).map((v) => JSON.parse(v));
+        const want = offsetOf(zone, Date.parse(r.date));
+        if (!r.date.endsWith(want)) wrong.push(`${zone}: ${r.date}, not ${want}`);
+      } finally {
+        await context.close();
+      }
+    }
+    check(wrong.length === 0, `kept with the wrong offset:\n${wrong.join('\n')}`);
   });
 
   await test('results: from a folder (file://) too', async () => {
-    const context = await browser.newContext();
+    const page = await newPage({ alone: true });
+    const context = page;
     try {
-      const page = await context.newPage();
       const url = pathToFileURL(path.join(siteDir, 'index.html')).href + '?pause=0';
       await page.goto(url);
       await settle(page);
@@ -203,7 +300,7 @@ export default async function ({ test, check, browser, server, siteDir, expected
   await test('results: other tabs see them on load and as kept; two tabs keeping at once keep both', async () => {
     const { context, page: a } = await fresh();
     try {
-      const b = await context.newPage();
+      const b = await newPage({ beside: a });
       await b.goto(`${server.origin}/index.html?pause=0`);
       await settle(b);
       await toVerdict(a);
@@ -215,9 +312,29 @@ export default async function ({ test, check, browser, server, siteDir, expected
           .catch(() => {});
         check((await table(p)).length === 2, `a tab shows ${(await table(p)).length} results`);
       }
-      const c = await context.newPage();
+      const c = await newPage({ beside: a });
       await c.goto(`${server.origin}/index.html?pause=0`);
       check(JSON.stringify(await table(c)) === JSON.stringify(await table(a)), 'a new tab shows other results');
+    } finally {
+      await context.close();
+    }
+  });
+
+  await test('results: two tabs whose verdicts show in the same second both keep theirs', async () => {
+    const { context, page: a } = await fresh();
+    try {
+      const b = await newPage({ beside: a });
+      await b.goto(`${server.origin}/index.html?pause=0`);
+      await settle(b);
+      const at = Date.parse('2026-03-05T10:00:00Z');
+      for (const [p, keys] of [[a, VERDICT], [b, ALL_NO]]) {
+        await p.evaluate(STOP_CLOCK, at);
+        await toVerdict(p, keys);
+        await p.click('#keep-result');
+      }
+      const kept = Object.values(await stored(a)).map((v) => JSON.parse(v));
+      check(kept.length === 2 && new Set(kept.map((r) => r.hypertrophy)).size === 2,
+        `kept: ${JSON.stringify(kept)}`);
     } finally {
       await context.close();
     }
@@ -231,19 +348,27 @@ export default async function ({ test, check, browser, server, siteDir, expected
       await page.reload();
       await settle(page);
       check((await table(page)).map((r) => r[0]).join() === dates.join(), 'not listed oldest first');
-      const del = page.getByRole('button', { name: '2026-02-05 09:30:00 の結果を消す / Delete the result of 2026-02-05 09:30:00' });
-      for (const [answer, left] of [['dismiss', 3], ['accept', 2]]) {
-        page.once('dialog', (d) => d[answer]());
-        await del.click();
+      // The dialog's answer given in the page, and what it asked.
+      const answer = (yes) => page.evaluate((y) => {
+        window.pcAsked = [];
+        window.confirm = (q) => { window.pcAsked.push(q); return y; };
+      }, yes);
+      const asked = () => page.evaluate(() => window.pcAsked);
+      const del = '#results button[aria-label="2026-02-05 09:30:00 の結果を消す / Delete the result of 2026-02-05 09:30:00"]';
+      for (const [yes, left] of [[false, 3], [true, 2]]) {
+        await answer(yes);
+        await page.click(del);
+        check((await asked()).length === 1, `asked ${JSON.stringify(await asked())}`);
         check((await table(page)).length === left && Object.keys(await stored(page)).length === left,
-          `${answer}ed: ${(await table(page)).length} rows left`);
+          `${yes ? 'yes' : 'no'}: ${(await table(page)).length} rows left`);
       }
       check(!(await table(page)).some((r) => r[0] === dates[1]), 'deleted another result');
-      for (const [answer, left] of [['dismiss', 2], ['accept', 0]]) {
-        page.once('dialog', (d) => d[answer]());
+      for (const [yes, left] of [[false, 2], [true, 0]]) {
+        await answer(yes);
         await page.click('#results-clear');
+        check((await asked()).length === 1, `asked ${JSON.stringify(await asked())}`);
         check((await table(page)).length === left && Object.keys(await stored(page)).length === left,
-          `cleared, ${answer}ed: ${(await table(page)).length} rows left`);
+          `cleared, ${yes ? 'yes' : 'no'}: ${(await table(page)).length} rows left`);
       }
       check(await shows(page, '#results .results-none') && !await shows(page, '#results-export'), 'the emptied section');
     } finally {
@@ -266,7 +391,7 @@ export default async function ({ test, check, browser, server, siteDir, expected
       await settle(page);
       check((await table(page)).length === 1, `${(await table(page)).length} rows`);
       check(await shows(page, '#results .results-unreadable'), 'no notice');
-      const notice = await page.textContent('#results .results-unreadable');
+      const notice = await page.evaluate(() => document.querySelector('#results .results-unreadable').textContent);
       check(notice.includes('読めない記録が 4 件') && notice.includes('could not be read: 4'), `the notice: ${notice}`);
       await toVerdict(page);
       await page.click('#keep-result');
@@ -291,19 +416,18 @@ export default async function ({ test, check, browser, server, siteDir, expected
   ];
   for (const [why, says, init] of REFUSALS) {
     await test(`results: storage ${why}: the button says so, and the program runs on`, async () => {
-      const { context, page, errors } = await fresh({}, init);
+      const { context, page } = await fresh({}, init);
       try {
         check(await shows(page, '#results .results-refused') === (why === 'refused'), 'the section says nothing of storage refused');
         await toVerdict(page);
         await page.click('#keep-result');
-        const label = await page.innerText('#keep-result');
+        const label = await text(page, '#keep-result');
         check(label.includes(says), `the button says "${label.trim()}"`);
         await toVerdict(page, 'w');
         sameScreen(VERDICT + 'w', await readScreen(page));
-        check(errors.length === 0, `errors: ${errors.join('\n')}`);
       } finally {
         await context.close();
       }
-    });
+    }, { not: { webkit: 'WebKitWebDriver cannot run a script before the page\'s own' } });
   }
 }

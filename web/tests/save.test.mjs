@@ -3,6 +3,10 @@
 // page's colours at full strength, blinking text, the frame and the
 // underlines included. The picture is the 80x25 grid with a margin of one
 // cell's width all round.
+// Downloads are handed back, and a picture opened, by Chromium's automation
+// alone.
+export const engines = ['chromium'];
+export const why = 'downloads are handed back by Chromium\'s automation alone';
 import { readFileSync } from 'node:fs';
 import { BACKGROUND, FOREGROUND, PALETTE } from '../page/palette.js';
 import { VERDICT, settle, typeKeys } from './harness.mjs';
@@ -12,11 +16,14 @@ const NAMES = ['black', 'red', 'green', 'yellow', 'blue', 'magenta', 'cyan', 'wh
 const THEME = { foreground: FOREGROUND, background: BACKGROUND, ...Object.fromEntries(NAMES.map((n, i) => [n, PALETTE[i]])) };
 
 export default async function ({ test, check, open, expected, pageState }) {
-  await test('Save downloads the screen as drawn, blinking text shown, as a PNG named with the date', async () => {
+  // The verdict (blinking, a frame, underlines) and the farewell (blinking
+  // text at the end of a run).
+  for (const [name, keys] of [['verdict', VERDICT], ['farewell', '4']]) {
+  await test(`Save downloads the screen as drawn, blinking text shown, as a PNG named with the date (${name})`, async () => {
     const page = await open();
     try {
       await settle(page);
-      await typeKeys(page, VERDICT);
+      await typeKeys(page, keys);
       await settle(page);
       await page.waitForFunction(() => document.body.classList.contains('blink-off'), null, { polling: 10 });
       const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
@@ -40,7 +47,7 @@ export default async function ({ test, check, open, expected, pageState }) {
         return THEME[NAMES[n]];
       };
       const cells = [];
-      const want = expected(VERDICT);
+      const want = expected(keys);
       want.looks.forEach((runs, y) => {
         const looks = runs.split(' ').flatMap((run) => { const [n, look] = run.split('*'); return Array(Number(n)).fill(look); });
         let x = 0;
@@ -91,7 +98,9 @@ export default async function ({ test, check, open, expected, pageState }) {
           if (c.ch === ' ') continue;
           // Above the underline (drawn from nine tenths of the cell down),
           // which has the ink's colour too.
-          const d = ctx.getImageData(Math.round(w + c.x * w), Math.round(w + c.y * h), Math.round(c.width * w), Math.floor(h * 0.9)).data;
+          // A low line is all in that bottom tenth: the whole cell for it.
+          const tall = c.ch === '_' && !c.underline ? h : h * 0.9;
+          const d = ctx.getImageData(Math.round(w + c.x * w), Math.round(w + c.y * h), Math.round(c.width * w), Math.floor(tall)).data;
           // Pixels of the ink over the paper, at least half covered (glyphs
           // are antialiased), and pixels of bare paper.
           const [fg, bg] = [rgb(c.ink), rgb(c.paper)];
@@ -113,12 +122,15 @@ export default async function ({ test, check, open, expected, pageState }) {
         return { bad, ratio: h / w, width: img.naturalWidth, height: img.naturalHeight };
       }, { data: png.toString('base64'), cells, ratio: info.cell, background: THEME.background });
       await viewer.close();
-      check(cells.some((c) => c.blink) && cells.some((c) => c.ch === '｜') && cells.some((c) => c.underline),
-        'the fixture lost its blinking cells, its frame or its underlines');
+      check(cells.some((c) => c.blink), `the ${name} lost its blinking cells`);
+      if (name === 'verdict') {
+        check(cells.some((c) => c.ch === '｜') && cells.some((c) => c.underline), 'the verdict lost its frame or its underlines');
+      }
       check(seen.bad.length === 0, `the picture differs from the screen:\n${seen.bad.slice(0, 20).join('\n')}`);
       check(Math.abs(seen.ratio - info.cell) < 0.1, `cells ${seen.ratio.toFixed(2)} high per width, ${info.cell.toFixed(2)} on the screen`);
     } finally {
       await page.close();
     }
   });
+  }
 }

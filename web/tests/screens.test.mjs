@@ -26,7 +26,7 @@ const SCRIPTS = [
   ['Ctrl-C at the main menu', '\x03', 'ended'],
 ];
 
-export default async function ({ test, check, open, context, siteDir, expected, sameScreen, pageState }) {
+export default async function ({ test, check, open, newPage, siteDir, expected, sameScreen, pageState }) {
   for (const [name, keys, ending] of SCRIPTS) {
     await test(`${name}: the same screen as the console`, async () => {
       const page = await open();
@@ -49,10 +49,10 @@ export default async function ({ test, check, open, context, siteDir, expected, 
         check(await settle(page) === 'waiting', 'no fresh run after restart');
         sameScreen('', await readScreen(page));
         const after = await pageState(page);
-        check(after.exitStatus === undefined && !after.restartShown, 'the ending still shows after restart');
+        check(after.exitStatus === null && !after.restartShown, 'the ending still shows after restart');
         check(after.focusOnScreen, 'the screen lost the focus after restart');
       } else {
-        check(s.exitStatus === undefined && !s.restartShown, 'ended state shown while running');
+        check(s.exitStatus === null && !s.restartShown, 'ended state shown while running');
       }
       await page.close();
     });
@@ -75,7 +75,8 @@ export default async function ({ test, check, open, context, siteDir, expected, 
 
   await test('every key pad button carries the byte it sends', async () => {
     const page = await open();
-    const keys = await page.$$eval('#keypad button', (bs) => bs.map((b) => [b.dataset.key, b.querySelector('.key').textContent]));
+    const keys = await page.evaluate(() => [...document.querySelectorAll('#keypad button')]
+      .map((b) => [b.dataset.key, b.querySelector('.key').textContent]));
     const bytes = keys.map(([k]) => Number(k)).sort((a, b) => a - b);
     const want = [...'12340abtwz'].map((c) => c.charCodeAt(0)).concat(13).sort((a, b) => a - b);
     check(bytes.join() === want.join(), `key pad bytes ${bytes}`);
@@ -101,8 +102,39 @@ export default async function ({ test, check, open, context, siteDir, expected, 
   });
 
 
+  // At the typing pace, a screen of many rows (the preface) as it shows
+  // while it is typed: at most one cursor at any moment, and the text on
+  // show growing through the pauses rather than all at once at the end.
+  await test('the preface at the typing pace: one cursor at a time, the text shown as it is typed', async () => {
+    const page = await open('');
+    await settle(page);
+    await page.evaluate(() => {
+      const screen = document.getElementById('screen');
+      const seen = { most: 0, texts: [], key: null, first: null };
+      window.pcTyped = seen;
+      const menu = screen.textContent;
+      document.addEventListener('keydown', () => { seen.key ??= performance.now(); }, true);
+      new MutationObserver(() => {
+        seen.most = Math.max(seen.most, screen.querySelectorAll('.cursor').length);
+        const text = screen.textContent;
+        if (document.body.dataset.state !== 'running' || seen.texts.at(-1) === text) return;
+        seen.texts.push(text);
+        if (text !== menu) seen.first ??= performance.now();
+      }).observe(screen, { subtree: true, childList: true, characterData: true, attributes: true });
+    });
+    await typeKeys(page, '1');
+    check(await settle(page, 60000) === 'waiting', 'the preface did not wait for a key');
+    sameScreen('1', await readScreen(page));
+    const seen = await page.evaluate(() => ({ ...window.pcTyped, texts: window.pcTyped.texts.length }));
+    check(seen.most === 1, `${seen.most} cursors on the screen at once`);
+    check(seen.texts >= 5, `only ${seen.texts} different screens while the preface was typed`);
+    check(seen.first !== null && seen.first - seen.key < 1000, `the preface first showed ${Math.round(seen.first - seen.key)} ms after the key`);
+    await page.close();
+  });
+
+
   await test('opened from a folder (file://) it runs the same', async () => {
-    const page = await context.newPage();
+    const page = await newPage();
     await page.goto(pathToFileURL(path.join(siteDir, 'index.html')).href + '?pause=0');
     await settle(page);
     sameScreen('', await readScreen(page));
