@@ -6,7 +6,7 @@ cmake_minimum_required(VERSION 3.25)
 # differs from the lock file.
 file(READ ${WEB_DIR}/package-lock.json lock)
 set(need_install FALSE)
-foreach(pkg esbuild playwright-core typescript)
+foreach(pkg esbuild playwright-core puppeteer-core selenium-webdriver typescript)
   string(JSON locked GET "${lock}" packages "node_modules/${pkg}" version)
   set(manifest ${WEB_DIR}/node_modules/${pkg}/package.json)
   if(NOT EXISTS ${manifest})
