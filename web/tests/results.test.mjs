@@ -18,6 +18,10 @@ const HEADER = 'date,hypertrophy,cancer,hypertrophy_index,cancer_index';
 const stored = (page) => page.evaluate((prefix) => Object.fromEntries(
   Object.entries(localStorage).filter(([k]) => k.startsWith(prefix))), PREFIX);
 // The table's rows: the date and the four figures.
+// Until the table has n rows: it is drawn again a moment after each change,
+// once the browser has said whether it keeps the storage.
+const tableOf = (page, n) => page.waitForFunction((k) => document.querySelectorAll('#results tbody tr').length === k,
+  n, { timeout: 5000 }).catch(() => {});
 const table = (page) => page.evaluate(() => [...document.querySelectorAll('#results tbody tr')].map((tr) => [
   tr.querySelector('th time').dateTime, ...[...tr.querySelectorAll('td:not(.delete)')].map((td) => td.textContent)]));
 const shows = (page, selector) => page.evaluate((s) => {
@@ -314,6 +318,8 @@ export default async function ({ test, check, open, newPage, browser, server, si
       }
       const c = await newPage({ beside: a });
       await c.goto(`${server.origin}/index.html?pause=0`);
+      // The table is drawn once the program's checker has read the entries.
+      await tableOf(c, 2);
       check(JSON.stringify(await table(c)) === JSON.stringify(await table(a)), 'a new tab shows other results');
     } finally {
       await context.close();
@@ -347,6 +353,7 @@ export default async function ({ test, check, open, newPage, browser, server, si
       await seed(page, dates.map((d, i) => [`${PREFIX}${d}.${i}`, record(d, String(i), '1', `${i + 1}0.0`, '10.0')]));
       await page.reload();
       await settle(page);
+      await tableOf(page, 3);
       check((await table(page)).map((r) => r[0]).join() === dates.join(), 'not listed oldest first');
       // The dialog's answer given in the page, and what it asked.
       const answer = (yes) => page.evaluate((y) => {
@@ -359,6 +366,7 @@ export default async function ({ test, check, open, newPage, browser, server, si
         await answer(yes);
         await page.click(del);
         check((await asked()).length === 1, `asked ${JSON.stringify(await asked())}`);
+        await tableOf(page, left);
         check((await table(page)).length === left && Object.keys(await stored(page)).length === left,
           `${yes ? 'yes' : 'no'}: ${(await table(page)).length} rows left`);
       }
@@ -367,6 +375,7 @@ export default async function ({ test, check, open, newPage, browser, server, si
         await answer(yes);
         await page.click('#results-clear');
         check((await asked()).length === 1, `asked ${JSON.stringify(await asked())}`);
+        await tableOf(page, left);
         check((await table(page)).length === left && Object.keys(await stored(page)).length === left,
           `cleared, ${yes ? 'yes' : 'no'}: ${(await table(page)).length} rows left`);
       }

@@ -88,10 +88,19 @@ export default async function ({ test, check, open, newPage, siteDir, expected, 
   await test('the farewell at the typing pace: the same screen, in the time its pauses take', async () => {
     const page = await open('');
     await settle(page);
-    const t0 = Date.now();
+    // Timed inside the page, from the key to the end of the run, so that the
+    // driver's own round trips (slow under WebDriver) do not count.
+    await page.evaluate(() => {
+      const t = { key: 0, end: 0 };
+      window.pcFarewell = t;
+      document.addEventListener('keydown', () => { t.key ||= performance.now(); }, true);
+      new MutationObserver(() => {
+        if (document.body.dataset.state === 'ended') t.end ||= performance.now();
+      }).observe(document.body, { attributes: true, attributeFilter: ['data-state'] });
+    });
     await typeKeys(page, '4');
     await settle(page, 60000);
-    const elapsed = Date.now() - t0;
+    const elapsed = Math.round(await page.evaluate(() => window.pcFarewell.end - window.pcFarewell.key));
     sameScreen('4', await readScreen(page));
     // Against the pauses' nominal time, with room for the page's own work.
     const nominal = expected('4').pause_ms;
