@@ -39,16 +39,18 @@ async function tree(page) {
   };
 }
 
+// Keys typed from the main menu, and the keys the screen then takes.
+const LIVE = [
+  ['', ['1 まえがき', '2 肥大症か癌かの診断', '3 危険因子の知識', '4 終了']],
+  ['2', ['a 推論診断スタート', 'b 危険因子の知識', 'z メニューへ戻る']],
+  ['a', ['1 はい', '0 いいえ']],
+  ['1', ['改行 次の質問']],
+];
+
 export default async function ({ test, check, open, sameScreen }) {
   await test('the key pad shows each screen\'s keys with their meanings, and only while it waits', async () => {
     const page = await open();
-    const cases = [
-      ['', ['1 まえがき', '2 肥大症か癌かの診断', '3 危険因子の知識', '4 終了']],
-      ['2', ['a 推論診断スタート', 'b 危険因子の知識', 'z メニューへ戻る']],
-      ['a', ['1 はい', '0 いいえ']],
-      ['1', ['改行 次の質問']],
-    ];
-    for (const [keys, want] of cases) {
+    for (const [keys, want] of LIVE) {
       await typeKeys(page, keys);
       await settle(page);
       const got = await liveKeys(page);
@@ -62,13 +64,7 @@ export default async function ({ test, check, open, sameScreen }) {
 
   await test('a screen reader finds only the live keys, in a group named in two languages', async () => {
     const page = await open();
-    const cases = [
-      ['', ['1 まえがき', '2 肥大症か癌かの診断', '3 危険因子の知識', '4 終了']],
-      ['2', ['a 推論診断スタート', 'b 危険因子の知識', 'z メニューへ戻る']],
-      ['a', ['1 はい', '0 いいえ']],
-      ['1', ['改行 次の質問']],
-    ];
-    for (const [keys, want] of cases) {
+    for (const [keys, want] of LIVE) {
       await typeKeys(page, keys);
       await settle(page);
       const t = await tree(page);
