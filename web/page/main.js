@@ -30,8 +30,19 @@ const screenBox = byId('screen');
 
 const fitPage = fitter(main, screenBox, GRID.cols, GRID.rows);
 byId('view-toggle').addEventListener('click', () => fitPage.toggle());
-// The page laid out, once its font is there: gives the grid's font size.
-const pageFitted = font.then(() => fitPage());
+// The page laid out, and so shown, once its font is there and the program's
+// first screen has come: nothing on it then moves as that screen is drawn
+// (on a slow phone the font could be there first). Gives the grid's font size.
+const firstScreen = new Promise((resolve) => {
+  const end = screen.subscribe((s) => {
+    // Not the blank a fresh run starts from.
+    if (!s.rows.some((row) => row.some((c) => c.ch !== ' '))) return;
+    resolve(undefined);
+    // Not while the store is telling its views.
+    queueMicrotask(end);
+  });
+});
+const pageFitted = Promise.all([font, firstScreen]).then(() => fitPage());
 pageFitted.then((size) => {
   screenBox.style.fontSize = `${size}px`;
   window.addEventListener('resize', () => { screenBox.style.fontSize = `${fitPage()}px`; });
