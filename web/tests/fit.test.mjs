@@ -166,4 +166,21 @@ export default async function ({ engine, test, check, browser, newPage, server }
       check(shift < 0.01, `layout shift ${shift.toFixed(3)}`);
     }, { not: CHROMIUM_ONLY(SHIFTS) });
   }
+
+  // Each engine draws buttons in its own control font, and a desktop one
+  // keeps a scroll bar's gutter: on a phone's width the four tools above the
+  // screen still take two rows, not three.
+  await test('390x844: the tools above the screen take two rows', async () => {
+    const page = await newPage({ viewport: { width: 390, height: 844 } });
+    try {
+      await page.goto(`${server.origin}/index.html?pause=0`);
+      await settle(page);
+      const tops = await page.evaluate(() => [...document.querySelectorAll('#tools button')]
+        .filter((b) => b.checkVisibility()).map((b) => Math.round(b.getBoundingClientRect().top)));
+      check(tops.length === 4, `${tops.length} tools show`);
+      check(new Set(tops).size === 2, `the tools take ${new Set(tops).size} rows (tops ${tops})`);
+    } finally {
+      await page.close();
+    }
+  });
 }
