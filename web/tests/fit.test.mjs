@@ -5,11 +5,13 @@
 // lie inside the window; the key pad stays in one place from screen to
 // screen; pressing keys never scrolls; nothing jumps (layout shift); and the
 // grid's text is as large as the window allows.
-// Its windows emulate touch and watch layout shifts from before the page's
-// own scripts, which Chromium's automation alone does.
-export const engines = ['chromium'];
-export const why = 'its windows emulate touch and watch layout shifts from before the page\'s own scripts, which Chromium\'s automation alone does';
 import { VERDICT, settle, typeKeys } from './harness.mjs';
+
+// Touch, and a watch on layout shifts from before the page's own scripts,
+// are Chromium's automation's alone.
+const TOUCH = 'its automation cannot emulate a touch screen';
+const SHIFTS = 'it cannot watch layout shifts from before the page\'s own scripts';
+const CHROMIUM_ONLY = (why) => ({ firefox: why, webkit: why });
 
 // width, height, touch, and what the window must give: the view, the least
 // font size of the grid, the key pad beside the grid (true) or under it
@@ -62,12 +64,20 @@ function geometry(page) {
   });
 }
 
-export default async function ({ test, check, browser, server }) {
+export default async function ({ engine, test, check, browser, newPage, server }) {
   for (const [width, height, touch, want] of WINDOWS) {
+    // The layout shift the window's run summed, where the engine can watch it.
+    let shift = null;
     await test(`${width}x${height}${touch ? ' (touch)' : ''}: the ${want.view} view, its keys in the window and in one place`, async () => {
-      const context = await browser.newContext({ viewport: { width, height }, hasTouch: touch, isMobile: touch });
-      await context.addInitScript(WATCH_SHIFTS);
-      const page = await context.newPage();
+      let page;
+      if (touch) {
+        const context = await browser.newContext({ viewport: { width, height }, hasTouch: true, isMobile: true });
+        await context.addInitScript(WATCH_SHIFTS);
+        page = await context.newPage();
+        page.close = () => context.close();
+      } else {
+        page = await newPage({ viewport: { width, height }, init: engine === 'chromium' ? WATCH_SHIFTS : undefined });
+      }
       await page.goto(`${server.origin}/index.html?pause=0`);
       const inside = (r, what) => check(r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height,
         `${what} at ${r.left},${r.top}-${r.right},${r.bottom}, outside the ${width}x${height} window`);
@@ -135,8 +145,7 @@ export default async function ({ test, check, browser, server }) {
         await press(key);
         await look(where);
       }
-      const end = await geometry(page);
-      check(end.shift < 0.01, `layout shift ${end.shift.toFixed(3)}`);
+      shift = (await geometry(page)).shift ?? null;
 
       if (KEEP_AT_VERDICT.includes(`${width}x${height}`)) {
         await page.goto(`${server.origin}/index.html?pause=0`);
@@ -150,7 +159,28 @@ export default async function ({ test, check, browser, server }) {
           inside(b, `the verdict: #${id}`);
         }
       }
-      await context.close();
-    });
+      await page.close();
+    }, { not: touch ? CHROMIUM_ONLY(TOUCH) : {} });
+    await test(`${width}x${height}${touch ? ' (touch)' : ''}: nothing jumps`, async () => {
+      check(shift !== null, 'no layout shift was measured: the window\'s run stopped short');
+      check(shift < 0.01, `layout shift ${shift.toFixed(3)}`);
+    }, { not: CHROMIUM_ONLY(SHIFTS) });
   }
+
+  // Each engine draws buttons in its own control font, and a desktop one
+  // keeps a scroll bar's gutter: on a phone's width the four tools above the
+  // screen still take two rows, not three.
+  await test('390x844: the tools above the screen take two rows', async () => {
+    const page = await newPage({ viewport: { width: 390, height: 844 } });
+    try {
+      await page.goto(`${server.origin}/index.html?pause=0`);
+      await settle(page);
+      const tops = await page.evaluate(() => [...document.querySelectorAll('#tools button')]
+        .filter((b) => b.checkVisibility()).map((b) => Math.round(b.getBoundingClientRect().top)));
+      check(tops.length === 4, `${tops.length} tools show`);
+      check(new Set(tops).size === 2, `the tools take ${new Set(tops).size} rows (tops ${tops})`);
+    } finally {
+      await page.close();
+    }
+  });
 }

@@ -3,11 +3,13 @@
 // it), announced through a polite live region as it changes; the key pad's
 // buttons named by key and meaning; one heading; the page in Japanese,
 // English marked as English; and a message when JavaScript is off.
-// It reads the accessibility tree and turns JavaScript off, which Chromium's
-// automation alone does.
-export const engines = ['chromium'];
-export const why = 'it reads the accessibility tree and turns JavaScript off, which Chromium\'s automation alone does';
 import { VERDICT, settle, typeKeys } from './harness.mjs';
+
+// Reading the accessibility tree and turning JavaScript off are Chromium's
+// automation's alone.
+const TREE = 'its automation cannot read the accessibility tree';
+const NO_JS = 'its automation cannot turn JavaScript off';
+const CHROMIUM_ONLY = (why) => ({ firefox: why, webkit: why });
 
 const MENU = [
   '前立腺肥大・癌の入・退院ステージの診断法',
@@ -63,6 +65,19 @@ async function keypadNames(page) {
   return { live: buttons.filter((b) => !b[2]).map((b) => b[1]), all: buttons.length };
 }
 
+// The screen's lines as the live region holds them in the DOM, and the key
+// pad's buttons by the names their text gives them, live ones first.
+function domLines(page) {
+  return page.evaluate(() => [...document.getElementById('screen-text').children].map((p) => p.textContent));
+}
+function domKeypadNames(page) {
+  return page.evaluate(() => {
+    const shown = [...document.querySelectorAll('#keypad button')].filter((b) => !b.hidden && b.checkVisibility());
+    const name = (b) => (b.getAttribute('aria-label') || b.textContent).replace(/\s+/g, ' ').trim();
+    return { live: shown.filter((b) => !b.disabled).map(name), all: shown.length };
+  });
+}
+
 // The lines added to the live region from now on, in order.
 function recordAnnouncements(page) {
   return page.evaluate(() => {
@@ -76,9 +91,30 @@ function recordAnnouncements(page) {
 }
 const announced = (page) => page.evaluate(() => window.pcSaid);
 
-export default async function ({ test, check, browser, server, expected }) {
+export default async function ({ test, check, browser, open, server, expected }) {
   const eq = (got, want, what) => check(got.join('\n') === want.join('\n'),
     `${what}:\n  got:  ${JSON.stringify(got)}\n  want: ${JSON.stringify(want)}`);
+
+  await test('the live region holds the screen\'s text in reading order, the key pad its names (menu, verdict)', async () => {
+    const page = await open('?pause=0', { alone: true });
+    try {
+      await settle(page);
+      check(await page.evaluate(() => document.getElementById('screen-text').getAttribute('aria-live')) === 'polite',
+        'the screen text is no polite live region');
+      eq(await domLines(page), MENU, 'main menu');
+      const pad = await domKeypadNames(page);
+      eq(pad.live, ['1 まえがき', '2 肥大症か癌かの診断', '3 危険因子の知識', '4 終了'], 'key pad at the main menu');
+      check(pad.all === 4, `${pad.all} buttons show in the key pad`);
+      await typeKeys(page, VERDICT);
+      await settle(page);
+      const lines = await domLines(page);
+      eq(lines, VERDICT_LINES, 'verdict');
+      check(!lines.some((l) => /[＊－｜]/.test(l)), 'frame pieces in the live region');
+      eq((await domKeypadNames(page)).live, ['t 危険因子の知識', 'w メニューへ戻る'], 'key pad at the verdict');
+    } finally {
+      await page.close();
+    }
+  });
 
   await test('the screen\'s text is in the accessibility tree, in reading order (menu, verdict)', async () => {
     const context = await browser.newContext();
@@ -100,7 +136,7 @@ export default async function ({ test, check, browser, server, expected }) {
     } finally {
       await context.close();
     }
-  });
+  }, { not: CHROMIUM_ONLY(TREE) });
 
   await test('a new screen is announced whole, top to bottom; a prompt shown again is not', async () => {
     const context = await browser.newContext();
@@ -143,11 +179,10 @@ export default async function ({ test, check, browser, server, expected }) {
     } finally {
       await context.close();
     }
-  });
+  }, { not: CHROMIUM_ONLY(TREE) });
 
   await test('one heading, and every English sentence marked lang="en"', async () => {
-    const context = await browser.newContext();
-    const page = await context.newPage();
+    const page = await open('?pause=0', { alone: true });
     try {
       await page.goto(`${server.origin}/index.html?pause=0`);
       await settle(page);
@@ -164,7 +199,7 @@ export default async function ({ test, check, browser, server, expected }) {
       eq(r.headings, [r.title], 'headings');
       eq(r.unmarked, [], 'English not marked');
     } finally {
-      await context.close();
+      await page.close();
     }
   });
 
@@ -184,5 +219,5 @@ export default async function ({ test, check, browser, server, expected }) {
     } finally {
       await context.close();
     }
-  });
+  }, { not: CHROMIUM_ONLY(NO_JS) });
 }

@@ -3,10 +3,9 @@
 // page's colours at full strength, blinking text, the frame and the
 // underlines included. The picture is the 80x25 grid with a margin of one
 // cell's width all round.
-// Downloads are handed back, and a picture opened, by Chromium's automation
-// alone.
-export const engines = ['chromium'];
-export const why = 'downloads are handed back by Chromium\'s automation alone';
+// The picture is caught in the page, as the download link is handed it, in
+// every engine; that the browser then downloads it as named, only where the
+// automation hands a download back.
 import { readFileSync } from 'node:fs';
 import { BACKGROUND, FOREGROUND, PALETTE } from '../page/palette.js';
 import { VERDICT, settle, typeKeys } from './harness.mjs';
@@ -15,30 +14,79 @@ const NAMES = ['black', 'red', 'green', 'yellow', 'blue', 'magenta', 'cyan', 'wh
 // The page's colours by name.
 const THEME = { foreground: FOREGROUND, background: BACKGROUND, ...Object.fromEntries(NAMES.map((n, i) => [n, PALETTE[i]])) };
 
+// Keeps what the page hands a download link (its name, and the blob its
+// address was made for) in window.pcSaved; with keep false, the download
+// itself is stopped.
+const CATCH = (keep) => {
+  window.pcSaved = null;
+  const blobs = new Map();
+  const make = URL.createObjectURL;
+  URL.createObjectURL = (blob) => {
+    const url = make.call(URL, blob);
+    blobs.set(url, blob);
+    return url;
+  };
+  document.addEventListener('click', async (e) => {
+    const link = e.target instanceof Element ? e.target.closest('a[download]') : null;
+    if (!link) return;
+    if (!keep) e.preventDefault();
+    const blob = blobs.get(link.href);
+    let binary = '';
+    for (const b of new Uint8Array(await blob.arrayBuffer())) binary += String.fromCharCode(b);
+    window.pcSaved = { name: link.download, blob, data: btoa(binary) };
+  }, true);
+};
+
+// The day's date as the picture's name has it, and the grid's cells' height
+// per width as drawn.
+const SCREEN_INFO = () => {
+  const d = new Date();
+  const screen = document.getElementById('screen').getBoundingClientRect();
+  return {
+    day: [d.getFullYear(), d.getMonth() + 1, d.getDate()].map((n) => String(n).padStart(2, '0')).join('-'),
+    cell: (screen.height / 25) / (screen.width / 80),
+  };
+};
+
+const PNG_SIGNATURE = Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]);
+
+// To the screen keys lead to, in the blink's dimmer phase, and Save pressed
+// with the picture caught as the download link is handed it.
+async function saveAt(page, keys, keep) {
+  await settle(page);
+  await typeKeys(page, keys);
+  await settle(page);
+  await page.evaluate(CATCH, keep);
+  await page.waitForFunction(() => document.body.classList.contains('blink-off'), null, { polling: 10 });
+  await page.click('#save');
+  await page.waitForFunction(() => window.pcSaved, null, { polling: 20 });
+  const saved = await page.evaluate(() => ({ name: window.pcSaved.name, data: window.pcSaved.data }));
+  return { name: saved.name, bytes: Buffer.from(saved.data, 'base64') };
+}
+
 export default async function ({ test, check, open, expected, pageState }) {
+  await test('Save hands the browser the picture as a download, as named', async () => {
+    const page = await open();
+    try {
+      const [download, saved] = await Promise.all([page.waitForEvent('download'), saveAt(page, VERDICT, true)]);
+      check(download.suggestedFilename() === saved.name, `downloaded as ${download.suggestedFilename()}, named ${saved.name}`);
+      check(readFileSync(await download.path()).equals(saved.bytes), 'the file downloaded is not the picture made');
+    } finally {
+      await page.close();
+    }
+  }, { not: { firefox: 'its automation hands no download back', webkit: 'its automation hands no download back' } });
+
   // The verdict (blinking, a frame, underlines) and the farewell (blinking
   // text at the end of a run).
   for (const [name, keys] of [['verdict', VERDICT], ['farewell', '4']]) {
-  await test(`Save downloads the screen as drawn, blinking text shown, as a PNG named with the date (${name})`, async () => {
+  await test(`Save makes a PNG of the screen as drawn, blinking text shown, named with the date (${name})`, async () => {
     const page = await open();
     try {
-      await settle(page);
-      await typeKeys(page, keys);
-      await settle(page);
-      await page.waitForFunction(() => document.body.classList.contains('blink-off'), null, { polling: 10 });
-      const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
-      const info = await page.evaluate(() => {
-        const d = new Date();
-        const screen = document.getElementById('screen').getBoundingClientRect();
-        return {
-          day: [d.getFullYear(), d.getMonth() + 1, d.getDate()].map((n) => String(n).padStart(2, '0')).join('-'),
-          cell: (screen.height / 25) / (screen.width / 80),
-        };
-      });
-      check(download.suggestedFilename() === `prostate-consult-${info.day}.png`, `named ${download.suggestedFilename()}`);
+      const saved = await saveAt(page, keys, false);
+      const info = await page.evaluate(SCREEN_INFO);
+      check(saved.name === `prostate-consult-${info.day}.png`, `named ${saved.name}`);
       check((await pageState(page)).focusOnScreen, 'the Save button kept the focus');
-      const png = readFileSync(await download.path());
-      check(png.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10])), 'not a PNG');
+      check(saved.bytes.subarray(0, 8).equals(PNG_SIGNATURE), 'not a PNG');
 
       // Each character cell of the console's screen: what must show in it.
       const colour = (code, fg) => {
@@ -61,20 +109,16 @@ export default async function ({ test, check, open, expected, pageState }) {
         }
       });
 
-      // Opened as an image, away from the page.
-      const viewer = await page.context().newPage();
-      await viewer.setContent('<canvas></canvas>');
-      const seen = await viewer.evaluate(async ({ data, cells, ratio, background }) => {
-        const img = new Image();
-        img.src = `data:image/png;base64,${data}`;
-        await img.decode();
-        const canvas = document.querySelector('canvas');
-        canvas.width = img.naturalWidth;
-        canvas.height = img.naturalHeight;
-        const ctx = canvas.getContext('2d');
+      // Decoded as an image from the file the link was handed.
+      const seen = await page.evaluate(async ({ cells, background }) => {
+        const img = await createImageBitmap(window.pcSaved.blob);
+        const canvas = document.createElement('canvas');
+        canvas.width = img.width;
+        canvas.height = img.height;
+        const ctx = canvas.getContext('2d', { willReadFrequently: true });
         ctx.drawImage(img, 0, 0);
-        const w = img.naturalWidth / 82;
-        const h = (img.naturalHeight - 2 * w) / 25;
+        const w = img.width / 82;
+        const h = (img.height - 2 * w) / 25;
         const rgb = (c) => [1, 3, 5].map((i) => parseInt(c.slice(i, i + 2), 16));
         const near = (p, c, tol) => Math.abs(p[0] - c[0]) + Math.abs(p[1] - c[1]) + Math.abs(p[2] - c[2]) <= tol;
         const bad = [];
@@ -119,9 +163,8 @@ export default async function ({ test, check, open, expected, pageState }) {
             bad.push(`row ${c.y + 1} column ${c.x + 1} "${c.ch}"${c.blink ? ' (blinking)' : ''}: ${ink} pixels of ${c.ink}, ${paper} of ${c.paper}`);
           }
         }
-        return { bad, ratio: h / w, width: img.naturalWidth, height: img.naturalHeight };
-      }, { data: png.toString('base64'), cells, ratio: info.cell, background: THEME.background });
-      await viewer.close();
+        return { bad, ratio: h / w, width: img.width, height: img.height };
+      }, { cells, background: THEME.background });
       check(cells.some((c) => c.blink), `the ${name} lost its blinking cells`);
       if (name === 'verdict') {
         check(cells.some((c) => c.ch === '｜') && cells.some((c) => c.underline), 'the verdict lost its frame or its underlines');
