@@ -234,7 +234,9 @@ class WebDriverPage {
   run(body) { return this.session.run(this.handle, body); }
   evaluate(fn, arg) {
     const script = `return (${fn}).apply(null, arguments)`;
-    return this.run((d) => (arg === undefined ? d.executeScript(script) : d.executeScript(script, arg)));
+    // Said with the script that failed: the driver's own stack names none.
+    return this.run((d) => (arg === undefined ? d.executeScript(script) : d.executeScript(script, arg)))
+      .catch((e) => { e.message += `\n  in: ${String(fn).slice(0, 200)}`; throw e; });
   }
   async waitForFunction(fn, arg, { timeout = 30000, polling = 50 } = {}) {
     const end = Date.now() + timeout;
