@@ -115,7 +115,13 @@ export default async function ({ test, check, open }) {
     await forget(page);
     await page.close();
   }
-  const reload = async (page) => { await page.reload(); await settle(page); };
+  // Until the section is drawn: it is drawn a moment after load, once the
+  // browser has said whether it keeps the storage.
+  const reload = async (page) => {
+    await page.reload();
+    await settle(page);
+    await page.waitForFunction(() => !document.getElementById('results').hidden, null, { timeout: 5000 });
+  };
 
   await test('results import: the console\'s CSV and the page\'s own export come back, a repeat adds nothing', async () => {
     const page = await fresh();

@@ -189,10 +189,12 @@ export default async function ({ test, check, open, newPage, browser, server, si
     const [r] = entries;
     await page.reload();
     await settle(page);
+    await tableOf(page, 1);
     check(JSON.stringify(await table(page)) === JSON.stringify([[r.date, '8', '6', '73.0', '67.0']]), `the table after a reload: ${JSON.stringify(await table(page))}`);
     check(!await shows(page, '#results figure'), 'a chart of one result');
     await toVerdict(page, ALL_NO);
     await page.click('#keep-result');
+    await tableOf(page, 2);
     const rows = await table(page);
     check(rows.length === 2 && rows[1].slice(1).join() === '0,0,0.0,0.0', `the table: ${JSON.stringify(rows)}`);
     return { r, rows };
@@ -292,6 +294,7 @@ export default async function ({ test, check, open, newPage, browser, server, si
       await page.click('#keep-result');
       await page.goto(url);
       await settle(page);
+      await tableOf(page, 1);
       const rows = await table(page);
       check(rows.length === 1 && rows[0].slice(1).join() === '8,6,73.0,67.0', `the table: ${JSON.stringify(rows)}`);
       await page.evaluate((prefix) => Object.keys(localStorage).filter((k) => k.startsWith(prefix))
@@ -398,6 +401,7 @@ export default async function ({ test, check, open, newPage, browser, server, si
       await seed(page, [[`${PREFIX}good`, good], ...bad, ['another-program', 'its own']]);
       await page.reload();
       await settle(page);
+      await tableOf(page, 1);
       check((await table(page)).length === 1, `${(await table(page)).length} rows`);
       check(await shows(page, '#results .results-unreadable'), 'no notice');
       const notice = await page.evaluate(() => document.querySelector('#results .results-unreadable').textContent);
