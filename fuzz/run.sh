@@ -11,7 +11,7 @@ build=$1
 seconds=${2:-60}
 here=$(cd "$(dirname "$0")" && pwd)
 
-targets=(screens_fuzz sjis_utf8_fuzz)
+targets=(screens_fuzz sjis_utf8_fuzz results_line_fuzz)
 per=$(( seconds / ${#targets[@]} ))
 [ "$per" -ge 1 ] || per=1
 
