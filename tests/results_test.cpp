@@ -568,6 +568,8 @@ TEST(ImportResultsTest, AddsWhatIsNotKeptYetAndChangesNothingElse) {
        "prostate-consult: '@', line 4: not a result; skipped\n"
        "prostate-consult: '@', line 6: not plain UTF-8 text; skipped\n",
        1},
+      {"two files joined, each with its header", none, kHeader + kRecord + kHeader + second,
+       kHeader + kRecord + second, "2 results added, 0 already kept, 0 lines not read\n", "", 0},
       {"no header", none, kRecord, kHeader + kRecord, "1 result added, 0 already kept, 0 lines not read\n",
        "prostate-consult: '@', line 1: the header is missing; the results are read without it\n", 1},
       {"the header alone", none, kHeader, none, "0 results added, 0 already kept, 0 lines not read\n", "", 0},

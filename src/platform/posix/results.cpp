@@ -162,7 +162,9 @@ Reading read_results(int fd, const std::string& where, int err_fd, const std::fu
     }
     if (kind == ResultsLine::result) {
       take(line);
-    } else if (number > 1) {
+    } else if (number > 1 && kind != ResultsLine::header) {
+      // A header further down is two files joined into one, as the page
+      // reads it too: nothing is lost, so nothing to say.
       ++r.bad;
       const std::string what = line.size() > kLongestResultsLine
                                    ? "longer than " + std::to_string(kLongestResultsLine) + " bytes"
