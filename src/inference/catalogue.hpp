@@ -88,4 +88,19 @@ inline constexpr std::array<QuestionSpec, 20> QUESTION_CATALOGUE = [] {
   };
 }();
 
+// What a complete run leaves in a counter: at least every "0" answer on its
+// side, at most every "1".
+constexpr int least_on(int counter) {
+  int sum = 0;
+  for (const QuestionSpec& q : QUESTION_CATALOGUE)
+    if (q.counter == counter) sum += q.amount_no;
+  return sum;
+}
+constexpr int most_on(int counter) {
+  int sum = 0;
+  for (const QuestionSpec& q : QUESTION_CATALOGUE)
+    if (q.counter == counter) sum += q.amount_yes;
+  return sum;
+}
+
 }  // namespace inference

@@ -12,10 +12,14 @@ using terminal::Console;
 
 namespace {
 
-// Every answer adds at least 1, so a complete run leaves each counter at least
-// at the number of questions on its side; the score is what lies above that.
-constexpr int kHypertrophyQuestions = 11;
-constexpr int kCancerQuestions = 9;
+// The score is what a complete run leaves in a counter above its least: one
+// point for each "1" on its side.
+constexpr int kHypertrophyQuestions = least_on(HYPERTROPHY_COUNTER);
+constexpr int kCancerQuestions = least_on(CANCER_COUNTER);
+
+// Every verdict's result must read back from a results file.
+static_assert(most_on(HYPERTROPHY_COUNTER) - kHypertrophyQuestions <= terminal::kHighestHypertrophy);
+static_assert(most_on(CANCER_COUNTER) - kCancerQuestions <= terminal::kHighestCancer);
 
 }  // namespace
 
