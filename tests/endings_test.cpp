@@ -301,7 +301,14 @@ TEST(JobControlTest, SigtermInTheBackgroundGivesTheSettingsBack) {
     sh.wait_quiet();
     const std::size_t shells = sh.output().size();
     sh.signal(SIGTERM);
-    const auto end = sh.wait_change();
+    auto end = sh.wait_change();
+    // Caught on its way to the next read, a background job stops for the
+    // terminal (SIGTTOU), as it must, and the SIGTERM waits; the shell's kill
+    // continues a stopped job, as bash's does.
+    if (end.stopped && end.stop_signal == SIGTTOU) {
+      sh.signal(SIGCONT);
+      end = sh.wait_change();
+    }
     sh.expect(end.seen && !end.stopped && end.ending.signal == SIGTERM,
               "SIGTERM in the background: " + JobShell::describe(end) + ", not ended by SIGTERM");
     sh.expect(sh.settings_as_before(), "SIGTERM in the background left the terminal in single-key mode");
