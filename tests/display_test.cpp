@@ -13,6 +13,7 @@
 
 #include "support/colours.hpp"
 #include "support/program.hpp"
+#include "support/shim.hpp"
 #include "support/sjis.hpp"
 #include "support/vterm_screen.hpp"
 
@@ -294,8 +295,12 @@ TEST(DisplayTest, TooSmallAWindowGetsTheNoticeAndKeysWaitForTheScreen) {
   EXPECT_EQ(end.status, 0);
 }
 
+// The window is changed while the notice is still being written, before the
+// program waits for a change: that change must not be missed.
 TEST(DisplayTest, StartedTooSmallItWaitsAndCtrlCStillEnds) {
-  PtyProgram p(kUtf8, true, {}, 20, 70);
+  std::vector<std::string> env = testing_support::shim_env({"TERM=xterm", "PC_SHIM_SLOW_WRITE=300:80 columns by 24 rows"});
+  env[0] = "LANG=C.UTF-8";  // in place of the shim's LANG=C
+  PtyProgram p(env, true, {}, 20, 70);
   ASSERT_TRUE(p.wait_for("80 columns by 24 rows"));
   EXPECT_EQ(p.output().find(menu_prompt()), std::string::npos);
   p.resize(24, 80);

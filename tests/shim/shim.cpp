@@ -8,6 +8,11 @@
 //   PC_SHIM_DISK_ROOM=N     regular files other than the standard streams
 //                           take N bytes in all, then fail with ENOSPC, as on
 //                           a disk that is full.
+//   PC_SHIM_SLOW_WRITE=MS:TEXT
+//                           a write to standard output that holds TEXT
+//                           returns MS milliseconds after its bytes went out,
+//                           so that a test can act between a drawing and what
+//                           the program does next.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -20,6 +25,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -57,6 +64,20 @@ long long disk_room() {
 bool regular_file(int fd) {
   struct stat st {};
   return fd > STDERR_FILENO && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A real sleep of ms, signals or not (nanosleep here is the logging one).
+void pause_for(long long ms) {
+  timespec until{};
+  clock_gettime(CLOCK_MONOTONIC, &until);
+  until.tv_sec += static_cast<time_t>(ms / 1000);
+  until.tv_nsec += static_cast<long>(ms % 1000) * 1'000'000L;
+  if (until.tv_nsec >= 1'000'000'000L) {
+    until.tv_sec += 1;
+    until.tv_nsec -= 1'000'000'000L;
+  }
+  while (syscall(SYS_clock_nanosleep, CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
+  }
 }
 
 }  // namespace
@@ -120,6 +141,16 @@ ssize_t write(int fd, const void* buf, size_t count) {
     const ssize_t written = real(fd, buf, n);
     if (written > 0) room -= written;
     return written;
+  }
+  static const char* const slow = std::getenv("PC_SHIM_SLOW_WRITE");
+  if (fd == STDOUT_FILENO && slow != nullptr) {
+    const char* colon = std::strchr(slow, ':');
+    const std::string_view text = colon == nullptr ? "" : colon + 1;
+    if (!text.empty() && std::string_view(static_cast<const char*>(buf), count).find(text) != std::string_view::npos) {
+      const ssize_t written = real(fd, buf, count);
+      pause_for(std::atoll(slow));
+      return written;
+    }
   }
   if (fd != STDOUT_FILENO || !short_writes || count == 0) return real(fd, buf, count);
   ++calls;

@@ -184,12 +184,11 @@ void TerminalDisplay::catch_up(bool repaint_when_it_fits) {
     notice += texts::NOTICE_ENGLISH;
     tap_.past_tap().write(notice);
     noticed = true;
-    // No key is read here: keys typed meanwhile wait for the screen.
+    // No key is read here: keys typed meanwhile wait for the screen. A
+    // change that came while the notice was written is taken at once.
     const Held held;
     const sigset_t open = held.open();
-    do {
-      pselect(0, nullptr, nullptr, nullptr, nullptr, &open);
-    } while (!take_flags());
+    while (!take_flags()) pselect(0, nullptr, nullptr, nullptr, nullptr, &open);
   }
 }
 
