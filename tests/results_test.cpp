@@ -591,6 +591,10 @@ TEST(ImportResultsTest, AddsWhatIsNotKeptYetAndChangesNothingElse) {
        "", 0},
       {"into the header alone without its end of line", kHeader.substr(0, kHeader.size() - 1), kHeader + kRecord,
        kHeader + kRecord, "1 result added, 0 already kept, 0 lines not read\n", "", 0},
+      {"only what is kept already, into a file whose last line was cut short",
+       kHeader + kRecord + "2026-12-20T14:05:09+09:00,8,6,7", kHeader + kRecord,
+       kHeader + kRecord + "2026-12-20T14:05:09+09:00,8,6,7", "0 results added, 1 already kept, 0 lines not read\n", "",
+       0},
       {"onto a full disk", kHeader + kRecord, kHeader + second + third, kHeader + kRecord, "",
        "prostate-consult: results not imported: cannot write to '%': No space left on device\n", 1,
        testing_support::shim_env({"PC_SHIM_DISK_ROOM=50"})},
@@ -612,13 +616,31 @@ TEST(ImportResultsTest, AddsWhatIsNotKeptYetAndChangesNothingElse) {
   }
 }
 
-TEST(ImportResultsTest, ASourceThatCannotBeOpenedAddsNothing) {
-  Scratch s;
-  const auto run = run_piped("", state_env(s), {"--import-results", s / "missing.csv"});
-  EXPECT_EQ(testing_support::describe(run.ending), "exit status 1");
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "prostate-consult: cannot open '" + (s / "missing.csv") + "': No such file or directory\n");
-  EXPECT_TRUE(fs::is_empty(s.path()));
+TEST(ImportResultsTest, ASourceThatCannotBeOpenedOrReadAddsNothing) {
+  struct Case {
+    const char* what;
+    std::string name;  // in the scratch folder
+    std::string out;
+    std::string err;  // with @ for the source
+  } cases[] = {
+      {"a missing file", "missing.csv", "", "prostate-consult: cannot open '@': No such file or directory\n"},
+      // A folder opens, but reading it fails: that is said, not taken for
+      // an empty source.
+      {"a folder", "folder", "0 results added, 0 already kept, 0 lines not read\n",
+       "prostate-consult: cannot read '@': Is a directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch s;
+    fs::create_directory(s / "folder");
+    const auto run = run_piped("", state_env(s), {"--import-results", s / c.name});
+    EXPECT_EQ(testing_support::describe(run.ending), "exit status 1");
+    EXPECT_EQ(run.out, c.out);
+    std::string err = c.err;
+    for (std::size_t at; (at = err.find('@')) != std::string::npos;) err.replace(at, 1, s / c.name);
+    EXPECT_EQ(run.err, err);
+    EXPECT_FALSE(fs::exists(s / "a")) << "a folder was made for the results";
+  }
 }
 
 // Whether pid waits for a lock, as Linux lists the locks: a waiter's line
