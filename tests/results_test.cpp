@@ -657,7 +657,9 @@ bool waits_for_lock(pid_t pid) {
 }
 
 // Every run that writes the file takes its lock first: with the lock held
-// here, the run waits and writes nothing, and goes on once it is let go.
+// here, the run waits and writes nothing, and goes on once it is let go. A
+// signal the run handles (SIGCONT, as fg sends it after Ctrl-Z) only
+// interrupts the wait, which goes on.
 TEST(ResultsLockTest, AWriterWaitsWhileTheLockIsHeldElsewhere) {
   const std::string second = "2026-12-21T09:00:00+09:00,0,0,0.0,0.0\n";
   struct Case {
@@ -686,6 +688,11 @@ TEST(ResultsLockTest, AWriterWaitsWhileTheLockIsHeldElsewhere) {
            std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_TRUE(waiting) << (ended ? "the run ended without waiting for the lock" : "the run never waited");
+    if (waiting) {
+      kill(pid, SIGCONT);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      EXPECT_TRUE(waits_for_lock(pid)) << "the run stopped waiting when a signal came";
+    }
     EXPECT_EQ(read_file(results_file(s)), kHeader + kRecord);
     flock(held, LOCK_UN);
     close(held);
@@ -697,6 +704,30 @@ TEST(ResultsLockTest, AWriterWaitsWhileTheLockIsHeldElsewhere) {
     ASSERT_TRUE(file.starts_with(kHeader + kRecord)) << file;
     EXPECT_TRUE(std::regex_match(file.substr(kHeader.size() + kRecord.size()), std::regex(c.added))) << file;
   }
+}
+
+// A run that makes the file and cannot write its header takes it away
+// again. One that waited meanwhile on that file's lock keeps its result in
+// a file made anew, not in the one taken away, where it would be lost.
+TEST(ResultsLockTest, AWriterWhoseFileIsTakenAwayWhileItWaitsMakesItAnew) {
+  if (!std::ifstream("/proc/locks")) GTEST_SKIP() << "no list of locks to watch the run by";
+  Scratch s;
+  write_file(results_file(s), "");
+  const int held = open(results_file(s).c_str(), O_RDONLY);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  const int in = testing_support::memory_file(kKeys), null = open("/dev/null", O_WRONLY);
+  const pid_t pid = testing_support::start_program({in, null, null}, state_env(s), {"--keep-result"});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!waits_for_lock(pid) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_TRUE(waits_for_lock(pid));
+  unlink(results_file(s).c_str());
+  flock(held, LOCK_UN);
+  close(held);
+  EXPECT_EQ(testing_support::describe(testing_support::wait_program(pid)), "exit status 0");
+  for (int fd : {in, null}) close(fd);
+  const std::string file = read_file(results_file(s));
+  EXPECT_TRUE(std::regex_match(file, std::regex(kHeader + "[-0-9T:]{19}\\+09:00,8,6,73\\.0,67\\.0\n"))) << file;
 }
 
 TEST(ResultsOptionTest, WithoutAnyHomeSaysItCannotFindThem) {
