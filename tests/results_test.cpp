@@ -235,6 +235,12 @@ TEST(KeepResultTest, AResultThatCannotBeKeptIsSaidOnceAtTheEndWithStatusOne) {
          return testing_support::shim_env({"XDG_STATE_HOME=" + (s / "state"), "PC_SHIM_DISK_ROOM=10"});
        },
        "cannot write to '@/state/prostate-consult/results.csv': No space left on device", kHeader + kRecord},
+      {"a disk that fails the record as it is flushed",
+       [](const Scratch& s) {
+         write_file(s / "state/prostate-consult/results.csv", kHeader);
+         return testing_support::shim_env({"XDG_STATE_HOME=" + (s / "state"), "PC_SHIM_FSYNC_EIO=1"});
+       },
+       "cannot write to '@/state/prostate-consult/results.csv': Input/output error", ""},
   };
   const std::string screens = run_piped(kKeys).out;
   for (const Case& c : cases) {
@@ -595,6 +601,9 @@ TEST(ImportResultsTest, AddsWhatIsNotKeptYetAndChangesNothingElse) {
        kHeader + kRecord + "2026-12-20T14:05:09+09:00,8,6,7", kHeader + kRecord,
        kHeader + kRecord + "2026-12-20T14:05:09+09:00,8,6,7", "0 results added, 1 already kept, 0 lines not read\n", "",
        0},
+      {"in writes cut short and interrupted", none, kHeader + kRecord + second + third,
+       kHeader + kRecord + second + third, "3 results added, 0 already kept, 0 lines not read\n", "", 0,
+       testing_support::shim_env({"PC_SHIM_SHORT_FILE_WRITES=1"})},
       {"onto a full disk", kHeader + kRecord, kHeader + second + third, kHeader + kRecord, "",
        "prostate-consult: results not imported: cannot write to '%': No space left on device\n", 1,
        testing_support::shim_env({"PC_SHIM_DISK_ROOM=50"})},
