@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace terminal {
 namespace {
@@ -93,6 +94,10 @@ TEST(ResultsLineTest, TellsTheHeaderAResultAndWhatIsNeither) {
       {"2026-12-20T14:05:09+09:00,8,6,73.0,67.0" + std::string(1024 - 40, ' '), not_result},
   };
   for (const Case& c : cases) EXPECT_EQ(classify_results_line(c.line), c.kind) << c.line;
+  // A line is judged on its own bytes, never on what lies after it: here the
+  // byte that would finish its last character.
+  const std::string joined = "\xe6\x97\x80";
+  EXPECT_EQ(classify_results_line(std::string_view(joined).substr(0, 2)), not_text);
 }
 
 TEST(ResultsLineTest, EveryResultTheVerdictCanShowReadsBackAsAResult) {
