@@ -13,7 +13,10 @@
 //                           and now and then are interrupted;
 //   PC_SHIM_FSYNC_EIO=1     fsync of those files fails with EIO, as a failing
 //                           disk or a network file system may report a write
-//                           it could not finish.
+//                           it could not finish;
+//   PC_SHIM_MKDIR_RACE=1    each folder mkdir makes is said to be there
+//                           already (EEXIST), as when another run made it a
+//                           moment before.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -147,6 +150,17 @@ int fsync(int fd) {
     return -1;
   }
   return real(fd);
+}
+
+int mkdir(const char* path, mode_t mode) {
+  using MkdirFn = int (*)(const char*, mode_t);
+  static const MkdirFn real = reinterpret_cast<MkdirFn>(dlsym(RTLD_NEXT, "mkdir"));
+  const int made = real(path, mode);
+  if (made == 0 && std::getenv("PC_SHIM_MKDIR_RACE") != nullptr) {
+    errno = EEXIST;
+    return -1;
+  }
+  return made;
 }
 
 }  // extern "C"
