@@ -702,8 +702,12 @@ TEST(ResultsLockTest, AWriterWaitsWhileTheLockIsHeldElsewhere) {
     EXPECT_TRUE(waiting) << (ended ? "the run ended without waiting for the lock" : "the run never waited");
     if (waiting) {
       kill(pid, SIGCONT);
+      // Time for the signal to be taken, then for the wait to begin again.
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      EXPECT_TRUE(waits_for_lock(pid)) << "the run stopped waiting when a signal came";
+      while (!(waiting = waits_for_lock(pid)) && !(ended = waitpid(pid, &status, WNOHANG) == pid) &&
+             std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      EXPECT_TRUE(waiting) << "the run stopped waiting when a signal came";
     }
     EXPECT_EQ(read_file(results_file(s)), kHeader + kRecord);
     flock(held, LOCK_UN);
