@@ -235,6 +235,12 @@ TEST(KeepResultTest, AResultThatCannotBeKeptIsSaidOnceAtTheEndWithStatusOne) {
          return testing_support::shim_env({"XDG_STATE_HOME=" + (s / "state"), "PC_SHIM_DISK_ROOM=10"});
        },
        "cannot write to '@/state/prostate-consult/results.csv': No space left on device", kHeader + kRecord},
+      {"a disk that fails the record as it is flushed",
+       [](const Scratch& s) {
+         write_file(s / "state/prostate-consult/results.csv", kHeader);
+         return testing_support::shim_env({"XDG_STATE_HOME=" + (s / "state"), "PC_SHIM_FSYNC_EIO=1"});
+       },
+       "cannot write to '@/state/prostate-consult/results.csv': Input/output error", ""},
   };
   const std::string screens = run_piped(kKeys).out;
   for (const Case& c : cases) {
@@ -591,6 +597,16 @@ TEST(ImportResultsTest, AddsWhatIsNotKeptYetAndChangesNothingElse) {
        "", 0},
       {"into the header alone without its end of line", kHeader.substr(0, kHeader.size() - 1), kHeader + kRecord,
        kHeader + kRecord, "1 result added, 0 already kept, 0 lines not read\n", "", 0},
+      {"only what is kept already, into a file whose last line was cut short",
+       kHeader + kRecord + "2026-12-20T14:05:09+09:00,8,6,7", kHeader + kRecord,
+       kHeader + kRecord + "2026-12-20T14:05:09+09:00,8,6,7", "0 results added, 1 already kept, 0 lines not read\n", "",
+       0},
+      {"into no file yet, its folders made at the same moment by another run", none, kHeader + kRecord,
+       kHeader + kRecord, "1 result added, 0 already kept, 0 lines not read\n", "", 0,
+       testing_support::shim_env({"PC_SHIM_MKDIR_RACE=1"})},
+      {"in writes cut short and interrupted", none, kHeader + kRecord + second + third,
+       kHeader + kRecord + second + third, "3 results added, 0 already kept, 0 lines not read\n", "", 0,
+       testing_support::shim_env({"PC_SHIM_SHORT_FILE_WRITES=1"})},
       {"onto a full disk", kHeader + kRecord, kHeader + second + third, kHeader + kRecord, "",
        "prostate-consult: results not imported: cannot write to '%': No space left on device\n", 1,
        testing_support::shim_env({"PC_SHIM_DISK_ROOM=50"})},
@@ -612,13 +628,31 @@ TEST(ImportResultsTest, AddsWhatIsNotKeptYetAndChangesNothingElse) {
   }
 }
 
-TEST(ImportResultsTest, ASourceThatCannotBeOpenedAddsNothing) {
-  Scratch s;
-  const auto run = run_piped("", state_env(s), {"--import-results", s / "missing.csv"});
-  EXPECT_EQ(testing_support::describe(run.ending), "exit status 1");
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "prostate-consult: cannot open '" + (s / "missing.csv") + "': No such file or directory\n");
-  EXPECT_TRUE(fs::is_empty(s.path()));
+TEST(ImportResultsTest, ASourceThatCannotBeOpenedOrReadAddsNothing) {
+  struct Case {
+    const char* what;
+    std::string name;  // in the scratch folder
+    std::string out;
+    std::string err;  // with @ for the source
+  } cases[] = {
+      {"a missing file", "missing.csv", "", "prostate-consult: cannot open '@': No such file or directory\n"},
+      // A folder opens, but reading it fails: that is said, not taken for
+      // an empty source.
+      {"a folder", "folder", "0 results added, 0 already kept, 0 lines not read\n",
+       "prostate-consult: cannot read '@': Is a directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch s;
+    fs::create_directory(s / "folder");
+    const auto run = run_piped("", state_env(s), {"--import-results", s / c.name});
+    EXPECT_EQ(testing_support::describe(run.ending), "exit status 1");
+    EXPECT_EQ(run.out, c.out);
+    std::string err = c.err;
+    for (std::size_t at; (at = err.find('@')) != std::string::npos;) err.replace(at, 1, s / c.name);
+    EXPECT_EQ(run.err, err);
+    EXPECT_FALSE(fs::exists(s / "a")) << "a folder was made for the results";
+  }
 }
 
 // Whether pid waits for a lock, as Linux lists the locks: a waiter's line
@@ -635,7 +669,9 @@ bool waits_for_lock(pid_t pid) {
 }
 
 // Every run that writes the file takes its lock first: with the lock held
-// here, the run waits and writes nothing, and goes on once it is let go.
+// here, the run waits and writes nothing, and goes on once it is let go. A
+// signal the run handles (SIGCONT, as fg sends it after Ctrl-Z) only
+// interrupts the wait, which goes on.
 TEST(ResultsLockTest, AWriterWaitsWhileTheLockIsHeldElsewhere) {
   const std::string second = "2026-12-21T09:00:00+09:00,0,0,0.0,0.0\n";
   struct Case {
@@ -664,6 +700,15 @@ TEST(ResultsLockTest, AWriterWaitsWhileTheLockIsHeldElsewhere) {
            std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_TRUE(waiting) << (ended ? "the run ended without waiting for the lock" : "the run never waited");
+    if (waiting) {
+      kill(pid, SIGCONT);
+      // Time for the signal to be taken, then for the wait to begin again.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      while (!(waiting = waits_for_lock(pid)) && !(ended = waitpid(pid, &status, WNOHANG) == pid) &&
+             std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      EXPECT_TRUE(waiting) << "the run stopped waiting when a signal came";
+    }
     EXPECT_EQ(read_file(results_file(s)), kHeader + kRecord);
     flock(held, LOCK_UN);
     close(held);
@@ -675,6 +720,30 @@ TEST(ResultsLockTest, AWriterWaitsWhileTheLockIsHeldElsewhere) {
     ASSERT_TRUE(file.starts_with(kHeader + kRecord)) << file;
     EXPECT_TRUE(std::regex_match(file.substr(kHeader.size() + kRecord.size()), std::regex(c.added))) << file;
   }
+}
+
+// A run that makes the file and cannot write its header takes it away
+// again. One that waited meanwhile on that file's lock keeps its result in
+// a file made anew, not in the one taken away, where it would be lost.
+TEST(ResultsLockTest, AWriterWhoseFileIsTakenAwayWhileItWaitsMakesItAnew) {
+  if (!std::ifstream("/proc/locks")) GTEST_SKIP() << "no list of locks to watch the run by";
+  Scratch s;
+  write_file(results_file(s), "");
+  const int held = open(results_file(s).c_str(), O_RDONLY);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  const int in = testing_support::memory_file(kKeys), null = open("/dev/null", O_WRONLY);
+  const pid_t pid = testing_support::start_program({in, null, null}, state_env(s), {"--keep-result"});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!waits_for_lock(pid) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_TRUE(waits_for_lock(pid));
+  unlink(results_file(s).c_str());
+  flock(held, LOCK_UN);
+  close(held);
+  EXPECT_EQ(testing_support::describe(testing_support::wait_program(pid)), "exit status 0");
+  for (int fd : {in, null}) close(fd);
+  const std::string file = read_file(results_file(s));
+  EXPECT_TRUE(std::regex_match(file, std::regex(kHeader + "[-0-9T:]{19}\\+09:00,8,6,73\\.0,67\\.0\n"))) << file;
 }
 
 TEST(ResultsOptionTest, WithoutAnyHomeSaysItCannotFindThem) {

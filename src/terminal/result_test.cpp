@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace terminal {
 namespace {
@@ -25,6 +26,15 @@ TEST(ResultsLineTest, TellsTheHeaderAResultAndWhatIsNeither) {
       {"2026-13-20T14:05:09+09:00,8,6,73.0,67.0", not_result},
       {"2026-12-20T24:05:09+09:00,8,6,73.0,67.0", not_result},
       {"2026-12-2xT14:05:09+09:00,8,6,73.0,67.0", not_result},
+      {"2026-00-20T14:05:09+09:00,8,6,73.0,67.0", not_result},
+      {"2026-12-00T14:05:09+09:00,8,6,73.0,67.0", not_result},
+      {"2026-12-20T14:60:09+09:00,8,6,73.0,67.0", not_result},
+      {"2026-12-20T14:05:61+09:00,8,6,73.0,67.0", not_result},
+      {"2026-12-20T23:59:60+09:00,8,6,73.0,67.0", result},  // a leap second, as a right/ zone gives it
+      {"2026-12-20T14:05:09+24:00,8,6,73.0,67.0", not_result},
+      {"2026-12-20T14:05:09+09:60,8,6,73.0,67.0", not_result},
+      {"2026-12-20T14:05:09+09.00,8,6,73.0,67.0", not_result},
+      {"2026-12-20T14:05:09 09:00,8,6,73.0,67.0", not_result},
       // The figures only in the verdict's own forms.
       {"2026-12-20T14:05:09+09:00,08,6,73.0,67.0", not_result},
       {"2026-12-20T14:05:09+09:00,-1,6,73.0,67.0", not_result},
@@ -32,6 +42,7 @@ TEST(ResultsLineTest, TellsTheHeaderAResultAndWhatIsNeither) {
       {"2026-12-20T14:05:09+09:00,8,6,73,67.0", not_result},
       {"2026-12-20T14:05:09+09:00,8,6,73.00,67.0", not_result},
       {"2026-12-20T14:05:09+09:00,8,6,073.0,67.0", not_result},
+      {"2026-12-20T14:05:09+09:00,8,6,07.0,67.0", not_result},
       {"2026-12-20T14:05:09+09:00,8,6,73.123456789,67.0", not_result},
       {"2026-12-20T14:05:09+09:00,8,6,7.3e1,67.0", not_result},
       {"2026-12-20T14:05:09+09:00,8,6,100.5,67.0", not_result},
@@ -50,6 +61,7 @@ TEST(ResultsLineTest, TellsTheHeaderAResultAndWhatIsNeither) {
       {"2026-12-20T14:05:09+09:00,8,6,73.0,67.0,", not_result},
       {"2026-12-20T14:05:09+09:00,8,6,73.0,67.0\r", not_text},
       {"Date,Hypertrophy,Cancer,Hypertrophy_index,Cancer_index", not_result},
+      {"date,hypertrophy,cancer,hypertrophy_index,cancer_index,note", not_result},
       {"", not_result},
       {"name,email", not_result},
       {"日付,肥大,癌", not_result},
@@ -57,10 +69,13 @@ TEST(ResultsLineTest, TellsTheHeaderAResultAndWhatIsNeither) {
       {"\x82\xa0\x82\xa2", not_text},              // Shift-JIS
       {"2026-12-20T14:05:09+09:00,8,6,73.0,\xff", not_text},
       {"\xc0\xaf", not_text},                      // an overlong '/'
+      {"\xe0\x80\xaf", not_text},                  // the same in three bytes
+      {"\xf0\x80\x80\xaf", not_text},              // and in four
       {"\xed\xa0\x80", not_text},                  // a surrogate
       {"\xe6\x97", not_text},                      // cut short
       {std::string("a\0b", 3), not_text},
       {"\x1b[2J", not_text},
+      {"\x1f", not_text},  // the last C0 control
       {"2026-12-20T14:05:09+09:00,8,6,73.0,67.0\x7f", not_text},  // DEL
       // C1 controls as UTF-8, the first and the last, and the character
       // after them, which is text.
@@ -79,6 +94,10 @@ TEST(ResultsLineTest, TellsTheHeaderAResultAndWhatIsNeither) {
       {"2026-12-20T14:05:09+09:00,8,6,73.0,67.0" + std::string(1024 - 40, ' '), not_result},
   };
   for (const Case& c : cases) EXPECT_EQ(classify_results_line(c.line), c.kind) << c.line;
+  // A line is judged on its own bytes, never on what lies after it: here the
+  // byte that would finish its last character.
+  const std::string joined = "\xe6\x97\x80";
+  EXPECT_EQ(classify_results_line(std::string_view(joined).substr(0, 2)), not_text);
 }
 
 TEST(ResultsLineTest, EveryResultTheVerdictCanShowReadsBackAsAResult) {

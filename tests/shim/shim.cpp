@@ -7,7 +7,16 @@
 //                           reader or a signal would have them;
 //   PC_SHIM_DISK_ROOM=N     regular files other than the standard streams
 //                           take N bytes in all, then fail with ENOSPC, as on
-//                           a disk that is full.
+//                           a disk that is full;
+//   PC_SHIM_SHORT_FILE_WRITES=1
+//                           writes to those files take a few bytes at a time
+//                           and now and then are interrupted;
+//   PC_SHIM_FSYNC_EIO=1     fsync of those files fails with EIO, as a failing
+//                           disk or a network file system may report a write
+//                           it could not finish;
+//   PC_SHIM_MKDIR_RACE=1    each folder mkdir makes is said to be there
+//                           already (EEXIST), as when another run made it a
+//                           moment before;
 //   PC_SHIM_SLOW_WRITE=MS:TEXT
 //                           a write to standard output that holds TEXT
 //                           returns MS milliseconds after its bytes went out,
@@ -130,6 +139,7 @@ int pselect(int nfds, fd_set* readable, fd_set* writable, fd_set* failed, const 
 ssize_t write(int fd, const void* buf, size_t count) {
   static const WriteFn real = reinterpret_cast<WriteFn>(dlsym(RTLD_NEXT, "write"));
   static const bool short_writes = std::getenv("PC_SHIM_SHORT_WRITES") != nullptr;
+  static const bool short_file_writes = std::getenv("PC_SHIM_SHORT_FILE_WRITES") != nullptr;
   static long long room = disk_room();
   static unsigned calls = 0;
   if (room >= 0 && count > 0 && regular_file(fd)) {
@@ -152,7 +162,8 @@ ssize_t write(int fd, const void* buf, size_t count) {
       return written;
     }
   }
-  if (fd != STDOUT_FILENO || !short_writes || count == 0) return real(fd, buf, count);
+  const bool shortened = fd == STDOUT_FILENO ? short_writes : short_file_writes && regular_file(fd);
+  if (!shortened || count == 0) return real(fd, buf, count);
   ++calls;
   if (calls % 5 == 0) {
     errno = EINTR;
@@ -160,6 +171,27 @@ ssize_t write(int fd, const void* buf, size_t count) {
   }
   const size_t most = 1 + calls % 3;  // 1 to 3 bytes
   return real(fd, buf, count < most ? count : most);
+}
+
+int fsync(int fd) {
+  using FsyncFn = int (*)(int);
+  static const FsyncFn real = reinterpret_cast<FsyncFn>(dlsym(RTLD_NEXT, "fsync"));
+  if (std::getenv("PC_SHIM_FSYNC_EIO") != nullptr && regular_file(fd)) {
+    errno = EIO;
+    return -1;
+  }
+  return real(fd);
+}
+
+int mkdir(const char* path, mode_t mode) {
+  using MkdirFn = int (*)(const char*, mode_t);
+  static const MkdirFn real = reinterpret_cast<MkdirFn>(dlsym(RTLD_NEXT, "mkdir"));
+  const int made = real(path, mode);
+  if (made == 0 && std::getenv("PC_SHIM_MKDIR_RACE") != nullptr) {
+    errno = EEXIST;
+    return -1;
+  }
+  return made;
 }
 
 }  // extern "C"
