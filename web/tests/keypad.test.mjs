@@ -23,6 +23,8 @@ const WATCH_SHOWN = () => {
   const live = () => [...pad.querySelectorAll('button')].some((b) => !b.hidden);
   let was = live();
   window.pcKeysShown = null;
+  window.pcTapped = null;
+  addEventListener('pointerdown', () => { window.pcTapped ??= performance.now(); }, { capture: true });
   new MutationObserver(() => {
     const now = live();
     if (now && !was) window.pcKeysShown = performance.now();
@@ -96,19 +98,31 @@ export default async function ({ test, check, open, sameScreen }) {
 
   // The keys take no press for a moment after they show (a double tap), and
   // every press after that moment, however soon after it.
+  // A driver's click can land well after it is sent on a loaded machine: the
+  // early tap counts only if it landed early, and is tried again if not (a
+  // late tap is taken, rightly).
   for (const [after, taken] of [[150, false], [450, true]]) {
     await test(`a tap ${after} ms after the keys show is ${taken ? 'taken' : 'not taken'}`, async () => {
-      const page = await open();
-      await settle(page);
-      await page.evaluate(WATCH_SHOWN);
-      await typeKeys(page, '2');
-      await page.waitForFunction(() => window.pcKeysShown !== null, null, { polling: 5 });
-      const [x, y] = await centre(page, 97);
-      await page.evaluate((ms) => new Promise((r) => setTimeout(r, window.pcKeysShown + ms - performance.now())), after);
-      await page.mouse.click(x, y);
-      await settle(page);
-      sameScreen(taken ? '2a' : '2', await readScreen(page));
-      await page.close();
+      for (let attempt = 1; ; attempt += 1) {
+        const page = await open();
+        await settle(page);
+        await page.evaluate(WATCH_SHOWN);
+        await typeKeys(page, '2');
+        await page.waitForFunction(() => window.pcKeysShown !== null, null, { polling: 5 });
+        const [x, y] = await centre(page, 97);
+        await page.evaluate((ms) => new Promise((r) => setTimeout(r, window.pcKeysShown + ms - performance.now())), after);
+        await page.mouse.click(x, y);
+        await settle(page);
+        const landed = await page.evaluate(() => window.pcTapped - window.pcKeysShown);
+        if (!taken && landed > 300 && attempt < 4) {
+          await page.close();
+          continue;
+        }
+        check(taken || (landed >= 0 && landed <= 300), `the tap landed ${Math.round(landed)} ms after the keys showed, in ${attempt} tries`);
+        sameScreen(taken ? '2a' : '2', await readScreen(page));
+        await page.close();
+        return;
+      }
     });
   }
 }

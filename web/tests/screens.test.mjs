@@ -86,28 +86,34 @@ export default async function ({ test, check, open, newPage, siteDir, expected, 
 
 
   await test('the farewell at the typing pace: the same screen, in the time its pauses take', async () => {
-    const page = await open('');
-    await settle(page);
-    // Timed inside the page, from the key to the end of the run, so that the
-    // driver's own round trips (slow under WebDriver) do not count.
-    await page.evaluate(() => {
-      const t = { key: 0, end: 0 };
-      window.pcFarewell = t;
-      document.addEventListener('keydown', () => { t.key ||= performance.now(); }, true);
-      new MutationObserver(() => {
-        if (document.body.dataset.state === 'ended') t.end ||= performance.now();
-      }).observe(document.body, { attributes: true, attributeFilter: ['data-state'] });
-    });
-    await typeKeys(page, '4');
-    await settle(page, 60000);
-    const elapsed = Math.round(await page.evaluate(() => window.pcFarewell.end - window.pcFarewell.key));
-    sameScreen('4', await readScreen(page));
-    // Against the pauses' nominal time, with room for the page's own work.
     const nominal = expected('4').pause_ms;
     check(nominal > 500, `the farewell pauses only ${nominal} ms`);
+    // The quicker of two runs: a loaded machine can slow one, never hurry it.
+    const times = [];
+    for (let run = 0; run < 2; run += 1) {
+      const page = await open('');
+      await settle(page);
+      // Timed inside the page, from the key to the end of the run, so that the
+      // driver's own round trips (slow under WebDriver) do not count.
+      await page.evaluate(() => {
+        const t = { key: 0, end: 0 };
+        window.pcFarewell = t;
+        document.addEventListener('keydown', () => { t.key ||= performance.now(); }, true);
+        new MutationObserver(() => {
+          if (document.body.dataset.state === 'ended') t.end ||= performance.now();
+        }).observe(document.body, { attributes: true, attributeFilter: ['data-state'] });
+      });
+      await typeKeys(page, '4');
+      await settle(page, 60000);
+      times.push(Math.round(await page.evaluate(() => window.pcFarewell.end - window.pcFarewell.key)));
+      sameScreen('4', await readScreen(page));
+      await page.close();
+      if (times[0] <= nominal * 1.8) break;
+    }
+    // Against the pauses' nominal time, with room for the page's own work.
+    const elapsed = Math.min(...times);
     check(elapsed >= nominal * 0.9 && elapsed <= nominal * 1.8,
-      `the farewell took ${elapsed} ms, its pauses ${nominal} ms`);
-    await page.close();
+      `the farewell took ${times.join(' and ')} ms, its pauses ${nominal} ms`);
   });
 
 
