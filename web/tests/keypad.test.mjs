@@ -82,18 +82,37 @@ export default async function ({ test, check, open, sameScreen }) {
   }, { not: { firefox: 'its automation gives no accessibility tree', webkit: 'WebKitWebDriver gives no accessibility tree' } });
 
   await test('a double tap answers one question, not the prompt after it too', async () => {
-    const page = await open();
-    await typeKeys(page, '2a');
-    await settle(page);
-    const [x, y] = await centre(page, 49);
-    const tap = () => page.mouse.click(x, y);
-    await tap();
-    // The next prompt's Return key lies where "1" was.
-    await page.waitForTimeout(150);
-    await tap();
-    check(await settle(page) === 'waiting', 'the second tap ended the run');
-    sameScreen('2a1', await readScreen(page));
-    await page.close();
+    // Tried again if the driver's two taps landed too far apart to be a
+    // double tap (a loaded machine).
+    for (let attempt = 1; ; attempt += 1) {
+      const page = await open();
+      await typeKeys(page, '2a');
+      await settle(page);
+      await page.evaluate(() => {
+        window.pcTaps = [];
+        addEventListener('pointerdown', () => window.pcTaps.push(performance.now()), { capture: true });
+      });
+      const [x, y] = await centre(page, 49);
+      const tap = () => page.mouse.click(x, y);
+      const first = Date.now();
+      await tap();
+      // The next prompt's Return key lies where "1" was. About 150 ms apart,
+      // however long the driver takes over a click.
+      await page.waitForTimeout(Math.max(0, 150 - (Date.now() - first)));
+      await tap();
+      const state = await settle(page);
+      const taps = await page.evaluate(() => window.pcTaps);
+      const apart = taps.length === 2 ? taps[1] - taps[0] : NaN;
+      if (apart > 380 && attempt < 4) {
+        await page.close();
+        continue;
+      }
+      check(apart <= 380, `the taps landed ${Math.round(apart)} ms apart, in ${attempt} tries`);
+      check(state === 'waiting', 'the second tap ended the run');
+      sameScreen('2a1', await readScreen(page));
+      await page.close();
+      return;
+    }
   });
 
   // The keys take no press for a moment after they show (a double tap), and
