@@ -269,8 +269,9 @@ export default async function ({ test, check, open }) {
         ['cancer 99', entry('2026-01-07T09:00:00+09:00', '8', '99', '73.0', '67.0')],
         ['a comma inside', entry('2026-01-08T09:00:00+09:00', '8,6', '6', '73.0', '67.0')],
         ['a control character', entry('2026-01-09T09:00:00+09:00\u0085', '8', '6', '73.0', '67.0')],
-        // A result, in its place in time, though some browsers cannot parse it.
-        ['a leap second', entry('2016-12-31T23:59:60+09:00', '8', '6', '73.0', '67.0')],
+        // A result, in its place in time, though some browsers cannot parse
+        // it: keyed after the other, so that its time alone puts it first.
+        ['the leap second', entry('2016-12-31T23:59:60+09:00', '8', '6', '73.0', '67.0')],
       ];
       await page.evaluate(([prefix, s]) => s.forEach(([k, v]) => localStorage.setItem(prefix + k, v)), [PREFIX, seeds]);
       await reload(page);

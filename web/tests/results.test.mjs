@@ -396,6 +396,7 @@ export default async function ({ test, check, open, newPage, browser, server, si
         };
       });
       const [zero, , full] = chart.grid;
+      check(full < zero, `100 % drawn below 0 %: ${chart.grid}`);
       // Each point's height as a percentage, from the grid's 0 % and 100 %.
       const percent = (points) => points.map(([, py]) => Math.round((zero - py) / (zero - full) * 1000) / 10);
       check(percent(chart.hypertrophy).join() === '10,90,50' && percent(chart.cancer).join() === '80,20,60',
@@ -483,6 +484,14 @@ export default async function ({ test, check, open, newPage, browser, server, si
       check(Object.keys(await stored(page)).length === 0, `left after Delete all: ${Object.keys(await stored(page))}`);
       check(!await shows(page, '#results .results-unreadable'), 'the notice stays after Delete all');
       check(await page.evaluate(() => localStorage.getItem('another-program')) === 'its own', 'Delete all took another program\'s entry');
+      // A single one is noticed as well.
+      await seed(page, [bad[0]]);
+      await page.reload();
+      await settle(page);
+      await page.waitForFunction(() => !document.querySelector('#results .results-unreadable').hidden, null, { timeout: 5000 })
+        .catch(() => {});
+      const one = await page.evaluate(() => document.querySelector('#results .results-unreadable').textContent);
+      check(one.includes('読めない記録が 1 件') && one.includes('could not be read: 1'), `the notice of one: ${one}`);
     } finally {
       await context.close();
     }
@@ -503,7 +512,10 @@ export default async function ({ test, check, open, newPage, browser, server, si
     await test(`results: storage ${why}: the button says so, and the program runs on`, async () => {
       const { context, page } = await fresh({}, init);
       try {
+        await page.waitForFunction(() => !document.getElementById('results').hidden, null, { timeout: 5000 }).catch(() => {});
         check(await shows(page, '#results .results-refused') === (why === 'refused'), 'the section says nothing of storage refused');
+        // Refused, it offers no keeping; full, it has nothing kept.
+        check(await shows(page, '#results .results-none') === (why === 'full'), 'the section offers keeping where nothing can be kept');
         await toVerdict(page);
         await page.click('#keep-result');
         const label = await text(page, '#keep-result');
