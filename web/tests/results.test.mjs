@@ -491,7 +491,8 @@ export default async function ({ test, check, open, newPage, browser, server, si
       await page.waitForFunction(() => !document.querySelector('#results .results-unreadable').hidden, null, { timeout: 5000 })
         .catch(() => {});
       const one = await page.evaluate(() => document.querySelector('#results .results-unreadable').textContent);
-      check(one.includes('読めない記録が 1 件') && one.includes('could not be read: 1'), `the notice of one: ${one}`);
+      check(await shows(page, '#results .results-unreadable') && one.includes('読めない記録が 1 件') && one.includes('could not be read: 1'),
+        `the notice of one: ${one}`);
     } finally {
       await context.close();
     }
