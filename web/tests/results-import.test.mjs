@@ -1,11 +1,11 @@
 // Bringing kept results back from a file, and keeping them safe: the
 // console's CSV and the page's own export imported, repeats not added twice,
 // bad lines named by number and nothing taken from them, stored entries never
-// changed, files that are not text, another program's or too large refused;
-// entries judged by the program's own checker; persistent storage asked for
-// at the first keep or import only, and what the section says of it; the
-// count of results not yet written to a file, across a reload; sharing only
-// where the browser can share files.
+// changed, files that are not text, another program's or too large refused,
+// storage filling up partway; entries judged by the program's own checker;
+// persistent storage asked for at the first keep or import only, and what
+// the section says of it; the count of results not yet written to a file,
+// across a reload; sharing only where the browser can share files.
 //
 // The pages share one browser context, so each test starts from no kept
 // results and leaves none. Files are given to #results-import from inside

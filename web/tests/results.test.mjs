@@ -1,8 +1,10 @@
 // Keeping results on the device: the button only at a verdict and nothing
 // kept without it, a result kept once as the verdict shows it with its local
-// date, there after a reload, the chart from two on, the export equal to the
-// table, print, other tabs (on load, live, two keeping at once), deleting one
-// and all, entries that cannot be read, and storage that is refused or full.
+// date and the time it was shown, there after a reload, the chart from two
+// on with each index at its height along time, the export equal to the
+// table, print, other tabs (on load, live, two keeping at once, an export),
+// deleting one and all, entries that cannot be read, and storage that is
+// refused or full.
 // Each test has storage of its own.
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
