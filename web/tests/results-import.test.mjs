@@ -1,11 +1,11 @@
 // Bringing kept results back from a file, and keeping them safe: the
 // console's CSV and the page's own export imported, repeats not added twice,
 // bad lines named by number and nothing taken from them, stored entries never
-// changed, files that are not text, another program's or too large refused;
-// entries judged by the program's own checker; persistent storage asked for
-// at the first keep or import only, and what the section says of it; the
-// count of results not yet written to a file, across a reload; sharing only
-// where the browser can share files.
+// changed, files that are not text, another program's or too large refused,
+// storage filling up partway; entries judged by the program's own checker;
+// persistent storage asked for at the first keep or import only, and what
+// the section says of it; the count of results not yet written to a file,
+// across a reload; sharing only where the browser can share files.
 //
 // The pages share one browser context, so each test starts from no kept
 // results and leaves none. Files are given to #results-import from inside
@@ -95,10 +95,19 @@ async function keepVerdict(page) {
 }
 
 // What the unexported notice says: its count, or null while it is hidden.
-async function unexported(page) {
-  if (!await shows(page, '#results-unexported')) return null;
-  const m = (await english(page, '#results-unexported')).match(/: (\d+)\b/);
-  return m ? Number(m[1]) : NaN;
+// Given the count awaited, until it says that (the section is drawn again a
+// moment after each change), for at most 5 s.
+async function unexported(page, want) {
+  const deadline = Date.now() + 5000;
+  for (;;) {
+    let now = null;
+    if (await shows(page, '#results-unexported')) {
+      const m = (await english(page, '#results-unexported')).match(/: (\d+)\b/);
+      now = m ? Number(m[1]) : NaN;
+    }
+    if (want === undefined || now === want || Date.now() > deadline) return now;
+    await page.waitForTimeout(50);
+  }
 }
 
 export default async function ({ test, check, open }) {
@@ -132,6 +141,8 @@ export default async function ({ test, check, open }) {
         `the console's file: ${JSON.stringify(first)}`);
       const lines = CONSOLE_CSV.trim().split('\n').slice(1);
       check(JSON.stringify(await table(page)) === JSON.stringify(lines), `the table: ${await table(page)}`);
+      // The same file can be picked again: the picker is emptied.
+      check(await page.evaluate(() => document.getElementById('results-import').value) === '', 'the picker still holds the file');
       const again = await give(page, { text: CONSOLE_CSV });
       check(again.counts?.join() === '0,2,0', `imported twice: ${JSON.stringify(again)}`);
       check((await entries(page)).length === 2, `${(await entries(page)).length} entries after a repeat`);
@@ -173,18 +184,19 @@ export default async function ({ test, check, open }) {
         ['2026-10-02T09:15:00+09:00,3,2,27.3,22.2', 'already'], // twice in one file
         ['2026-13-01T09:15:00+09:00,3,2,27.3,22.2', 'bad'],
         ['2026-10-01T09:15:00+09:00,8,6,73.0,67.0,extra', 'bad'],
+        ['2026-09-01T08:00:00+09:00,3,2,27.3,22.2', 'added'], // the date of one kept, other figures
         ['2026-10-03T09:15:00+09:00,11,9,100.0,100.0', 'added'], // the highest there are, last, with no newline
       ];
       const bytes = lines.flatMap(([l], i) => [...(typeof l === 'string' ? enc(l) : l), ...(i < lines.length - 1 ? [0x0a] : [])]);
       const said = await give(page, { bytes });
       const bad = lines.flatMap(([, kind], i) => (kind === 'bad' ? [i + 1] : []));
-      check(said.state === 'done' && said.counts?.join() === `2,2,${bad.length}`, `the counts: ${JSON.stringify(said)}`);
+      check(said.state === 'done' && said.counts?.join() === `3,2,${bad.length}`, `the counts: ${JSON.stringify(said)}`);
       check(said.lines.join() === bad.join(), `named the lines ${said.lines}, not ${bad}`);
       check(/[、\d] 行目/.test(await textOf(page, '#results-import-said')), 'the Japanese names no line');
       const after = Object.fromEntries(await entries(page));
       check(after[`${PREFIX}0.mine`] === mine, `the kept entry changed: ${after[`${PREFIX}0.mine`]}`);
       const figures = Object.values(after).map((v) => JSON.parse(v)).map((r) => [r.date, r.hypertrophy, r.cancer].join()).sort();
-      check(figures.join(' ') === '2026-09-01T08:00:00+09:00,8,6 2026-10-02T09:15:00+09:00,3,2 2026-10-03T09:15:00+09:00,11,9',
+      check(figures.join(' ') === '2026-09-01T08:00:00+09:00,3,2 2026-09-01T08:00:00+09:00,8,6 2026-10-02T09:15:00+09:00,3,2 2026-10-03T09:15:00+09:00,11,9',
         `kept: ${figures.join(' ')}`);
     } finally {
       await done(page);
@@ -202,6 +214,9 @@ export default async function ({ test, check, open }) {
         ['a document', { bytes: [...Buffer.from('%PDF-1.7\n%'), 0xe2, 0xe3, 0xcf, 0xd3, 0x0a, ...Buffer.from('1 0 obj\n')], name: 'letter.pdf' },
           'not-results', /not a file of results/],
         ['a list', { text: `name,phone\n${HEADER}\n2026-10-01T09:15:00+09:00,8,6,73.0,67.0\n` }, 'not-results', /not a file of results/],
+        // A line past the longest a results file holds is not text to it,
+        // however it begins.
+        ['one long line', { text: `2026-10-01T09:15:00+09:00,8,6,73.0,67.0${' '.repeat(1025 - 39)}\n` }, 'not-text', /not text/],
         ['a file of 1 MB and a byte', { size: LIMIT + 1 }, 'too-large', /larger than 1 MB/],
       ];
       for (const [what, file, state, says] of cases) {
@@ -213,6 +228,33 @@ export default async function ({ test, check, open }) {
       // 1 MB itself is read.
       const full = await give(page, { size: LIMIT });
       check(full.state === 'done' && full.counts?.[0] === 1, `a file of 1 MB: ${JSON.stringify(full)}`);
+      await forget(page);
+      // An empty file holds nothing to refuse, and adds nothing.
+      const empty = await give(page, { text: '' });
+      check(empty.state === 'done' && empty.counts?.join() === '0,0,0', `an empty file: ${JSON.stringify(empty)}`);
+      check((await entries(page)).length === 0, 'an empty file kept something');
+    } finally {
+      await done(page);
+    }
+  });
+
+  await test('results import: storage full partway: the import says so, and what it added stays', async () => {
+    const page = await fresh();
+    try {
+      // Room for one more result.
+      await page.evaluate((prefix) => {
+        const set = Storage.prototype.setItem;
+        let room = 1;
+        Storage.prototype.setItem = function setItem(k, v) {
+          if (k.startsWith(prefix) && room-- <= 0) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+          return set.call(this, k, v);
+        };
+      }, PREFIX);
+      const said = await give(page, { text: CONSOLE_CSV.replace(/\n$/, '\n2026-12-01T09:15:00+09:00,1,1,9.1,11.1\n') });
+      check(said.state === 'full' && said.counts?.join() === '1,0,0' && /storage for this page is full: the rest could not be added/.test(said.said),
+        `said ${JSON.stringify(said)}`);
+      check((await entries(page)).length === 1 && (await table(page)).join() === CONSOLE_CSV.split('\n')[1],
+        `kept ${JSON.stringify(await entries(page))}, the table ${await table(page)}`);
     } finally {
       await done(page);
     }
@@ -227,8 +269,9 @@ export default async function ({ test, check, open }) {
         ['cancer 99', entry('2026-01-07T09:00:00+09:00', '8', '99', '73.0', '67.0')],
         ['a comma inside', entry('2026-01-08T09:00:00+09:00', '8,6', '6', '73.0', '67.0')],
         ['a control character', entry('2026-01-09T09:00:00+09:00\u0085', '8', '6', '73.0', '67.0')],
-        // A result, in its place in time, though some browsers cannot parse it.
-        ['a leap second', entry('2016-12-31T23:59:60+09:00', '8', '6', '73.0', '67.0')],
+        // A result, in its place in time, though some browsers cannot parse
+        // it: keyed after the other, so that its time alone puts it first.
+        ['the leap second', entry('2016-12-31T23:59:60+09:00', '8', '6', '73.0', '67.0')],
       ];
       await page.evaluate(([prefix, s]) => s.forEach(([k, v]) => localStorage.setItem(prefix + k, v)), [PREFIX, seeds]);
       await reload(page);
@@ -245,7 +288,8 @@ export default async function ({ test, check, open }) {
   });
 
   await test('results: persistent storage is asked for once, at the first keep or import, never at load; the section says what the browser confirms', async () => {
-    for (const grants of [true, false]) {
+    // The first keep and the first import each ask, whatever the answer.
+    for (const [grants, first] of [[true, 'import'], [false, 'keep']]) {
       const page = await fresh();
       try {
         // The browser's answers, counted; granted only where it grants.
@@ -267,14 +311,38 @@ export default async function ({ test, check, open }) {
         const how = await says();
         check(/Home Screen/.test(how) && /file/.test(how) && !/for good/.test(how), `before: ${how}`);
 
-        await give(page, { text: CONSOLE_CSV });
-        check(await asked() === 1, `asked ${await asked()} times at the first import`);
+        // A file that adds nothing keeps nothing to ask for.
+        const none = await give(page, { text: `${HEADER}\n` });
+        check(none.counts?.join() === '0,0,0' && await asked() === 0, `asked ${await asked()} times at an import of nothing`);
+
+        if (first === 'import') await give(page, { text: CONSOLE_CSV });
+        else await keepVerdict(page);
+        check(await asked() === 1, `asked ${await asked()} times at the first ${first}`);
         await page.waitForFunction((g) => document.getElementById('results-lasting').dataset.lasting === (g ? 'yes' : 'no'), grants, { timeout: 5000 });
         const now = await says();
         check(grants ? /for good/.test(now) && !/Home Screen/.test(now) : /Home Screen/.test(now), `granted ${grants}: ${now}`);
         await keepVerdict(page);
         await give(page, { text: `${HEADER}\n2026-12-01T09:15:00+09:00,1,1,9.1,11.1\n` });
         check(await asked() === 1, `asked ${await asked()} times after more keeps`);
+      } finally {
+        await done(page);
+      }
+    }
+    // A browser that already keeps the storage is not asked again.
+    {
+      const page = await fresh();
+      try {
+        await page.evaluate(() => {
+          if (!navigator.storage) Object.defineProperty(navigator, 'storage', { value: {}, configurable: true });
+          window.asked = 0;
+          navigator.storage.persist = async () => { window.asked += 1; return true; };
+          navigator.storage.persisted = async () => true;
+          window.dispatchEvent(new StorageEvent('storage', { key: null }));
+        });
+        await page.waitForFunction(() => document.getElementById('results-lasting').dataset.lasting === 'yes', null, { timeout: 5000 });
+        await keepVerdict(page);
+        await give(page, { text: CONSOLE_CSV });
+        check(await page.evaluate(() => window.asked) === 0, `asked ${await page.evaluate(() => window.asked)} times though kept for good`);
       } finally {
         await done(page);
       }
@@ -298,27 +366,30 @@ export default async function ({ test, check, open }) {
   await test('results: the count not yet written to a file survives a reload, and goes with an export', async () => {
     const page = await fresh();
     try {
-      check(await unexported(page) === null, 'shown with nothing kept');
+      check(await unexported(page, null) === null, 'shown with nothing kept');
       await page.evaluate((p) => {
         localStorage.setItem(`${p}1`, JSON.stringify({ date: '2026-01-05T09:00:00+09:00', hypertrophy: '8', cancer: '6', hypertrophy_index: '73.0', cancer_index: '67.0' }));
         localStorage.setItem(`${p}2`, JSON.stringify({ date: '2026-02-05T09:00:00+09:00', hypertrophy: '3', cancer: '2', hypertrophy_index: '27.3', cancer_index: '22.2' }));
       }, PREFIX);
       await reload(page);
-      check(await unexported(page) === 2, `kept before: ${await unexported(page)}`);
+      check(await unexported(page, 2) === 2, `kept before: ${await unexported(page)}`);
       await keepVerdict(page);
-      check(await unexported(page) === 3, `after a keep: ${await unexported(page)}`);
+      check(await unexported(page, 3) === 3, `after a keep: ${await unexported(page)}`);
       // What came from a file is in a file.
       await give(page, { text: `${HEADER}\n2026-03-05T09:00:00+09:00,1,1,9.1,11.1\n` });
-      check(await unexported(page) === 3, `after an import: ${await unexported(page)}`);
+      check(await unexported(page, 3) === 3, `after an import: ${await unexported(page)}`);
       await reload(page);
-      check(await unexported(page) === 3, `after a reload: ${await unexported(page)}`);
+      check(await unexported(page, 3) === 3, `after a reload: ${await unexported(page)}`);
       check(/[1-9] 件/.test(await textOf(page, '#results-unexported')), 'no count in the Japanese');
       await exported(page);
-      check(await unexported(page) === null, `after the export: ${await unexported(page)}`);
+      check(await unexported(page, null) === null, `after the export: ${await unexported(page)}`);
       await reload(page);
-      check(await unexported(page) === null, `after the export and a reload: ${await unexported(page)}`);
+      check(await unexported(page, null) === null, `after the export and a reload: ${await unexported(page)}`);
+      // An import after the export leaves the exported ones in their file.
+      await give(page, { text: `${HEADER}\n2026-04-05T09:00:00+09:00,1,1,9.1,11.1\n` });
+      check(await unexported(page, null) === null, `an import after the export: ${await unexported(page)}`);
       await keepVerdict(page);
-      check(await unexported(page) === 1, `kept after the export: ${await unexported(page)}`);
+      check(await unexported(page, 1) === 1, `kept after the export: ${await unexported(page)}`);
     } finally {
       await done(page);
     }
@@ -355,12 +426,12 @@ export default async function ({ test, check, open }) {
         { date: '2026-04-05T09:00:00+09:00', hypertrophy: '8', cancer: '6', hypertrophy_index: '73.0', cancer_index: '67.0' })), PREFIX);
       await page.evaluate(() => window.dispatchEvent(new StorageEvent('storage', { key: null })));
       await page.waitForFunction(() => document.querySelectorAll('#results tbody tr').length === 5, null, { timeout: 5000 });
-      check(await unexported(page) === 1, `before sharing: ${await unexported(page)}`);
+      check(await unexported(page, 1) === 1, `before sharing: ${await unexported(page)}`);
       // Called off from the share sheet: still not written anywhere.
       await page.evaluate(() => { window.cancel = true; });
       await page.click('#results-share');
       await page.waitForFunction(() => window.shared.length === 1, null, { timeout: 5000 });
-      check(await unexported(page) === 1, `after a cancelled share: ${await unexported(page)}`);
+      check(await unexported(page, 1) === 1, `after a cancelled share: ${await unexported(page)}`);
       await page.evaluate(() => { window.cancel = false; });
       await page.click('#results-share');
       await page.waitForFunction(() => window.shared.length === 2, null, { timeout: 5000 });

@@ -1,8 +1,10 @@
 // Keeping results on the device: the button only at a verdict and nothing
 // kept without it, a result kept once as the verdict shows it with its local
-// date, there after a reload, the chart from two on, the export equal to the
-// table, print, other tabs (on load, live, two keeping at once), deleting one
-// and all, entries that cannot be read, and storage that is refused or full.
+// date and the time it was shown, there after a reload, the chart from two
+// on with each index at its height along time, the export equal to the
+// table, print, other tabs (on load, live, two keeping at once, an export),
+// deleting one and all, entries that cannot be read, and storage that is
+// refused or full.
 // Each test has storage of its own.
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -45,13 +47,14 @@ const CATCH_EXPORT = () => {
 };
 
 // A clock stopped at the instant given (ms): every new Date() and
-// Date.now() gives it.
+// Date.now() gives it, until the test sets window.pcClock to another.
 const STOP_CLOCK = (at) => {
   const Real = Date;
+  window.pcClock = at;
   window.Date = class extends Real {
-    constructor(...args) { if (args.length) super(...args); else super(at); }
+    constructor(...args) { if (args.length) super(...args); else super(window.pcClock); }
 
-    static now() { return at; }
+    static now() { return window.pcClock; }
   };
 };
 
@@ -324,6 +327,12 @@ export default async function ({ test, check, open, newPage, browser, server, si
       // The table is drawn once the program's checker has read the entries.
       await tableOf(c, 2);
       check(JSON.stringify(await table(c)) === JSON.stringify(await table(a)), 'a new tab shows other results');
+      // Written to a file in one tab, they are in a file for the others.
+      check(await shows(b, '#results-unexported'), 'another tab counts them as in a file');
+      await a.evaluate(CATCH_EXPORT);
+      await a.click('#results-export');
+      await b.waitForFunction(() => document.getElementById('results-unexported').hidden, null, { timeout: 5000 }).catch(() => {});
+      check(!await shows(b, '#results-unexported'), 'an export in another tab left the notice in this one');
     } finally {
       await context.close();
     }
@@ -344,6 +353,62 @@ export default async function ({ test, check, open, newPage, browser, server, si
       const kept = Object.values(await stored(a)).map((v) => JSON.parse(v));
       check(kept.length === 2 && new Set(kept.map((r) => r.hypertrophy)).size === 2,
         `kept: ${JSON.stringify(kept)}`);
+    } finally {
+      await context.close();
+    }
+  });
+
+  await test('results: kept with the time the verdict was shown, not the time the button was pressed', async () => {
+    const { context, page } = await fresh({ timezone: 'UTC' });
+    try {
+      await page.evaluate(STOP_CLOCK, Date.parse('2026-03-05T10:00:00Z'));
+      await toVerdict(page);
+      // Ten minutes looking at the verdict before keeping it.
+      await page.evaluate(() => { window.pcClock += 10 * 60 * 1000; });
+      await page.click('#keep-result');
+      const kept = Object.values(await stored(page)).map((v) => JSON.parse(v).date);
+      check(kept.join() === '2026-03-05T10:00:00+00:00', `kept with ${kept}`);
+    } finally {
+      await context.close();
+    }
+  });
+
+  await test('results: the chart draws each index at its height, along the time between the first day and the last', async () => {
+    const { context, page } = await fresh();
+    try {
+      const seeds = [
+        ['2026-01-05T09:00:00+09:00', '10.0', '80.0'],
+        ['2026-02-05T09:00:00+09:00', '90.0', '20.0'],
+        ['2026-03-05T09:00:00+09:00', '50.0', '60.0'],
+      ];
+      await seed(page, seeds.map(([d, hi, ci], i) => [`${PREFIX}${i}`, record(d, '1', '1', hi, ci)]));
+      await page.reload();
+      await settle(page);
+      await page.waitForFunction(() => [...document.querySelectorAll('#results svg polyline')]
+        .map((p) => p.getAttribute('points').trim().split(/\s+/).length).join() === '3,3', null, { timeout: 5000 }).catch(() => {});
+      const chart = await page.evaluate(() => {
+        const svg = document.querySelector('#results svg');
+        const series = (cls) => (svg.querySelector(`polyline.${cls}`)?.getAttribute('points') ?? '').trim().split(/\s+/)
+          .map((p) => p.split(',').map(Number));
+        return {
+          grid: [...svg.querySelectorAll('line.grid')].map((l) => Number(l.getAttribute('y1'))),
+          hypertrophy: series('hypertrophy'),
+          cancer: series('cancer'),
+          labels: [...svg.querySelectorAll('text')].map((t) => t.textContent),
+        };
+      });
+      const [zero, , full] = chart.grid;
+      check(full < zero, `100 % drawn below 0 %: ${chart.grid}`);
+      // Each point's height as a percentage, from the grid's 0 % and 100 %.
+      const percent = (points) => points.map(([, py]) => Math.round((zero - py) / (zero - full) * 1000) / 10);
+      check(percent(chart.hypertrophy).join() === '10,90,50' && percent(chart.cancer).join() === '80,20,60',
+        `the indexes drawn at ${percent(chart.hypertrophy)} and ${percent(chart.cancer)}: ${JSON.stringify(chart)}`);
+      // 31 days, then 28.
+      const [x0, x1, x2] = chart.hypertrophy.map(([px]) => px);
+      check(x0 < x1 && x1 < x2 && Math.abs((x1 - x0) / (x2 - x1) - 31 / 28) < 0.01 &&
+        chart.cancer.map(([px]) => px).join() === [x0, x1, x2].join(), `along time: ${JSON.stringify(chart)}`);
+      check(chart.labels.includes('2026-01-05') && chart.labels.includes('2026-03-05') && !chart.labels.includes('2026-02-05'),
+        `the days named: ${chart.labels}`);
     } finally {
       await context.close();
     }
@@ -388,7 +453,7 @@ export default async function ({ test, check, open, newPage, browser, server, si
     }
   });
 
-  await test('results: entries that cannot be read are left out with a notice, and left stored', async () => {
+  await test('results: entries that cannot be read are left out with a notice, and left stored until all are deleted', async () => {
     const { context, page } = await fresh();
     try {
       const good = record('2026-01-05T09:00:00+09:00', '8', '6', '73.0', '67.0');
@@ -411,6 +476,25 @@ export default async function ({ test, check, open, newPage, browser, server, si
       const left = await stored(page);
       check(bad.every(([k, v]) => left[k] === v) && Object.keys(left).length === 6, 'an entry that cannot be read was changed');
       check(await page.evaluate(() => localStorage.getItem('another-program')) === 'its own', 'another program\'s entry was touched');
+      // Delete all takes them too, and nothing of another program's.
+      await tableOf(page, 2);
+      await page.evaluate(() => { window.confirm = () => true; });
+      await page.click('#results-clear');
+      await tableOf(page, 0);
+      await page.waitForFunction(() => document.querySelector('#results .results-unreadable').hidden, null, { timeout: 5000 })
+        .catch(() => {});
+      check(Object.keys(await stored(page)).length === 0, `left after Delete all: ${Object.keys(await stored(page))}`);
+      check(!await shows(page, '#results .results-unreadable'), 'the notice stays after Delete all');
+      check(await page.evaluate(() => localStorage.getItem('another-program')) === 'its own', 'Delete all took another program\'s entry');
+      // A single one is noticed as well.
+      await seed(page, [bad[0]]);
+      await page.reload();
+      await settle(page);
+      await page.waitForFunction(() => !document.querySelector('#results .results-unreadable').hidden, null, { timeout: 5000 })
+        .catch(() => {});
+      const one = await page.evaluate(() => document.querySelector('#results .results-unreadable').textContent);
+      check(await shows(page, '#results .results-unreadable') && one.includes('読めない記録が 1 件') && one.includes('could not be read: 1'),
+        `the notice of one: ${one}`);
     } finally {
       await context.close();
     }
@@ -431,7 +515,10 @@ export default async function ({ test, check, open, newPage, browser, server, si
     await test(`results: storage ${why}: the button says so, and the program runs on`, async () => {
       const { context, page } = await fresh({}, init);
       try {
+        await page.waitForFunction(() => !document.getElementById('results').hidden, null, { timeout: 5000 }).catch(() => {});
         check(await shows(page, '#results .results-refused') === (why === 'refused'), 'the section says nothing of storage refused');
+        // Refused, it offers no keeping; full, it has nothing kept.
+        check(await shows(page, '#results .results-none') === (why === 'full'), 'the section offers keeping where nothing can be kept');
         await toVerdict(page);
         await page.click('#keep-result');
         const label = await text(page, '#keep-result');
