@@ -110,6 +110,18 @@ async function unexported(page, want) {
   }
 }
 
+// The browser's storage answers, counted in window.asked: persist() grants
+// or not as told, and persisted() says what was granted, or kept from the
+// start.
+const fakeStorage = (page, grants, kept = false) => page.evaluate(([g, k]) => {
+  // Some engines' builds have no storage manager at all.
+  if (!navigator.storage) Object.defineProperty(navigator, 'storage', { value: {}, configurable: true });
+  window.asked = 0;
+  window.lasting = k;
+  navigator.storage.persist = async () => { window.asked += 1; window.lasting ||= g; return window.lasting; };
+  navigator.storage.persisted = async () => window.lasting;
+}, [grants, kept]);
+
 export default async function ({ test, check, open }) {
   // A page at the main menu with nothing kept.
   async function fresh() {
@@ -292,18 +304,9 @@ export default async function ({ test, check, open }) {
     for (const [grants, first] of [[true, 'import'], [false, 'keep']]) {
       const page = await fresh();
       try {
-        // The browser's answers, counted; granted only where it grants.
-        const stub = (g) => page.evaluate((g) => {
-          // Some engines' builds have no storage manager at all.
-          if (!navigator.storage) Object.defineProperty(navigator, 'storage', { value: {}, configurable: true });
-          window.asked = 0;
-          window.lasting = false;
-          navigator.storage.persist = async () => { window.asked += 1; window.lasting = g; return g; };
-          navigator.storage.persisted = async () => window.lasting;
-        }, g);
         const asked = () => page.evaluate(() => window.asked);
         const says = () => english(page, '#results-lasting');
-        await stub(grants);
+        await fakeStorage(page, grants);
         // Drawn again as when another tab changes the results: no keep, no ask.
         await page.evaluate(() => window.dispatchEvent(new StorageEvent('storage', { key: null })));
         await page.waitForFunction(() => document.getElementById('results-lasting').dataset.lasting === 'no', null, { timeout: 5000 });
@@ -332,13 +335,8 @@ export default async function ({ test, check, open }) {
     {
       const page = await fresh();
       try {
-        await page.evaluate(() => {
-          if (!navigator.storage) Object.defineProperty(navigator, 'storage', { value: {}, configurable: true });
-          window.asked = 0;
-          navigator.storage.persist = async () => { window.asked += 1; return true; };
-          navigator.storage.persisted = async () => true;
-          window.dispatchEvent(new StorageEvent('storage', { key: null }));
-        });
+        await fakeStorage(page, true, true);
+        await page.evaluate(() => window.dispatchEvent(new StorageEvent('storage', { key: null })));
         await page.waitForFunction(() => document.getElementById('results-lasting').dataset.lasting === 'yes', null, { timeout: 5000 });
         await keepVerdict(page);
         await give(page, { text: CONSOLE_CSV });
