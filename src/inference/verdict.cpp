@@ -14,20 +14,20 @@ namespace {
 
 // The score is what a complete run leaves in a counter above its least: one
 // point for each "1" on its side.
-constexpr int kHypertrophyQuestions = least_on(HYPERTROPHY_COUNTER);
-constexpr int kCancerQuestions = least_on(CANCER_COUNTER);
+constexpr int kHypertrophyLeast = least_on(HYPERTROPHY_COUNTER);
+constexpr int kCancerLeast = least_on(CANCER_COUNTER);
 
 // Every verdict's result must read back from a results file.
-static_assert(most_on(HYPERTROPHY_COUNTER) - kHypertrophyQuestions <= terminal::kHighestHypertrophy);
-static_assert(most_on(CANCER_COUNTER) - kCancerQuestions <= terminal::kHighestCancer);
+static_assert(most_on(HYPERTROPHY_COUNTER) - kHypertrophyLeast <= terminal::kHighestHypertrophy);
+static_assert(most_on(CANCER_COUNTER) - kCancerLeast <= terminal::kHighestCancer);
 
 }  // namespace
 
 Screen show_verdict(Console& console, int) {
   console.clear_screen();
   console.put_byte(7);
-  const int hypertrophy_score = console.read_counter(HYPERTROPHY_COUNTER) - kHypertrophyQuestions;
-  const int cancer_score = console.read_counter(CANCER_COUNTER) - kCancerQuestions;
+  const int hypertrophy_score = console.read_counter(HYPERTROPHY_COUNTER) - kHypertrophyLeast;
+  const int cancer_score = console.read_counter(CANCER_COUNTER) - kCancerLeast;
 
   // No attribute is reset until the learning prompt: the title's underline
   // and the last star's blink carry on into what follows, as designed.
