@@ -63,7 +63,8 @@ std::string make_folders(const std::string& path) {
 
 // Opens the results file as it is, never through a symbolic link, without
 // waiting on a FIFO in its place; a regular file or nothing. On failure,
-// fd is -1 and why says so; a missing file is errno ENOENT with no why.
+// fd is -1 and why says so; a missing file is error ENOENT, which callers
+// take for nothing kept yet.
 struct Opened {
   int fd = -1;
   int error = 0;

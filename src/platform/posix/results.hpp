@@ -61,7 +61,8 @@ class ResultsFile : public terminal::ResultSink {
 // each problem; returns the exit status. With no file yet only the header
 // goes out (status 0). A line that is not a result is reported with its
 // number and skipped (status 1). A file that is not a results file, a
-// symbolic link or anything unreadable gives nothing on out_fd (status 1).
+// symbolic link or one that cannot be opened gives nothing on out_fd; one
+// that fails part way gives what was read before it (status 1 either way).
 int print_results(const ResultsPlace& place, int out_fd, int err_fd);
 
 // --import-results: adds each result of source (a results file, as --results
