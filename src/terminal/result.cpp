@@ -62,14 +62,30 @@ bool number_at(std::string_view s, std::size_t pos, std::size_t digits, int low,
   return value >= low && value <= high;
 }
 
-// "2026-12-20T14:05:09+09:00"
+// The digits at pos, which number_at has passed.
+int value_at(std::string_view s, std::size_t pos, std::size_t digits) {
+  int value = 0;
+  for (std::size_t k = 0; k < digits; ++k) value = value * 10 + (s[pos + k] - '0');
+  return value;
+}
+
+// The days of a month of the Gregorian calendar, leap years and all.
+int days_in(int year, int month) {
+  if (month == 2) return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 ? 29 : 28;
+  return month == 4 || month == 6 || month == 9 || month == 11 ? 30 : 31;
+}
+
+// "2026-12-20T14:05:09+09:00", a date and time a calendar has. The second
+// may be 60 at any minute: a leap second, as a right/ zone gives it, falls
+// at a local minute that depends on the offset.
 bool is_date(std::string_view s) {
   if (s.size() != 25) return false;
   for (auto [pos, c] : {std::pair<std::size_t, char>{4, '-'}, {7, '-'}, {10, 'T'}, {13, ':'}, {16, ':'}, {22, ':'}})
     if (s[pos] != c) return false;
-  return number_at(s, 0, 4, 0, 9999) && number_at(s, 5, 2, 1, 12) && number_at(s, 8, 2, 1, 31) &&
-         number_at(s, 11, 2, 0, 23) && number_at(s, 14, 2, 0, 59) && number_at(s, 17, 2, 0, 60) &&
-         (s[19] == '+' || s[19] == '-') && number_at(s, 20, 2, 0, 23) && number_at(s, 23, 2, 0, 59);
+  return number_at(s, 0, 4, 0, 9999) && number_at(s, 5, 2, 1, 12) &&
+         number_at(s, 8, 2, 1, days_in(value_at(s, 0, 4), value_at(s, 5, 2))) && number_at(s, 11, 2, 0, 23) &&
+         number_at(s, 14, 2, 0, 59) && number_at(s, 17, 2, 0, 60) && (s[19] == '+' || s[19] == '-') &&
+         number_at(s, 20, 2, 0, 23) && number_at(s, 23, 2, 0, 59);
 }
 
 bool all_digits(std::string_view s) {
@@ -101,25 +117,64 @@ bool is_index(std::string_view s) {
   return whole.size() < 3 || (whole == "100" && fraction == "0");
 }
 
+// The fields of a line split at its commas, if it has five.
+bool five_fields(std::string_view line, std::string_view (&fields)[5]) {
+  std::size_t n = 0;
+  for (std::size_t start = 0;; ++n) {
+    const std::size_t comma = line.find(',', start);
+    if (n == 5) return false;
+    fields[n] = line.substr(start, comma == std::string_view::npos ? comma : comma - start);
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return n == 4;
+}
+
 }  // namespace
 
 ResultsLine classify_results_line(std::string_view line) {
   if (line.size() > kLongestResultsLine || !is_text(line)) return ResultsLine::not_text;
   if (line == kResultsHeader) return ResultsLine::header;
   std::string_view fields[5];
-  std::size_t n = 0;
-  for (std::size_t start = 0;; ++n) {
-    const std::size_t comma = line.find(',', start);
-    if (n == 5) return ResultsLine::not_result;
-    fields[n] = line.substr(start, comma == std::string_view::npos ? comma : comma - start);
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
-  }
-  if (n != 4) return ResultsLine::not_result;
+  if (!five_fields(line, fields)) return ResultsLine::not_result;
   return is_date(fields[0]) && is_score(fields[1], kHighestHypertrophy) && is_score(fields[2], kHighestCancer) &&
                  is_index(fields[3]) && is_index(fields[4])
              ? ResultsLine::result
              : ResultsLine::not_result;
+}
+
+ReadLine read_results_line(std::string_view line, LineAt at) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  if (at.first && line.starts_with(kMark)) line.remove_prefix(kMark.size());
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  ReadLine read;
+  read.too_long = line.size() > kLongestResultsLine;
+  if (at.last && !at.first && line.empty()) {
+    read.kind = ResultsLine::blank;
+    return read;
+  }
+  read.kind = classify_results_line(line);
+  if (read.kind != ResultsLine::not_result) {
+    if (read.kind == ResultsLine::result) read.result = line;
+    return read;
+  }
+  // An index as a spreadsheet gives it back, without the ".0" of a whole
+  // number: taken in the spelling the program writes, and only if that is a
+  // result.
+  std::string_view fields[5];
+  if (!five_fields(line, fields)) return read;
+  std::string respelt(fields[0]);
+  for (std::size_t k = 1; k < 5; ++k) {
+    respelt += ',';
+    respelt += fields[k];
+    if (k >= 3 && !fields[k].empty() && fields[k].find_first_not_of("0123456789") == std::string_view::npos)
+      respelt += ".0";
+  }
+  if (classify_results_line(respelt) == ResultsLine::result) {
+    read.kind = ResultsLine::result;
+    read.result = std::move(respelt);
+  }
+  return read;
 }
 
 }  // namespace terminal

@@ -42,7 +42,8 @@ inline constexpr int kHighestCancer = 9;
 inline constexpr std::size_t kLongestResultsLine = 1024;
 
 // What a line of a results file holds, its "\n" taken off. A result is the
-// local date and time with its offset ("2026-12-20T14:05:09+09:00"), then the
+// local date and time with its offset ("2026-12-20T14:05:09+09:00"), a date
+// and time the calendar has (a second of 60 is taken at any minute), then the
 // four figures exactly as result_fields writes some result within the ranges
 // (the scores up to the highest, the indexes up to 100.0). The values are
 // handed to the page as they are: keep them.
@@ -53,7 +54,26 @@ enum class ResultsLine {
   // other than tab (C0, DEL or C1, a "\r" too): garbage.
   not_text = 2,
   not_result = 3,  // text, but neither the header nor a result
+  blank = 4,       // only from read_results_line: a blank last line, which is nothing
 };
 ResultsLine classify_results_line(std::string_view line);
+
+// Where a line stands in its file.
+struct LineAt {
+  bool first = false;
+  bool last = false;  // nothing follows it, or only its end of line
+};
+
+// A line of a results file as it reads, a file saved again by a spreadsheet
+// too: a byte order mark before the first line and a "\r" before the "\n"
+// are no part of the line, an index written without its ".0" ("73") is the
+// same index, and a blank last line (the file ends "\n\n") is nothing.
+// Nothing else is read that classify_results_line does not take.
+struct ReadLine {
+  ResultsLine kind = ResultsLine::not_result;
+  bool too_long = false;  // longer than kLongestResultsLine, its "\r" not counted
+  std::string result;     // a result in the one spelling the program writes
+};
+ReadLine read_results_line(std::string_view line, LineAt at);
 
 }  // namespace terminal

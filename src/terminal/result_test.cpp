@@ -31,6 +31,9 @@ TEST(ResultsLineTest, TellsTheHeaderAResultAndWhatIsNeither) {
       {"2026-12-20T14:60:09+09:00,8,6,73.0,67.0", not_result},
       {"2026-12-20T14:05:61+09:00,8,6,73.0,67.0", not_result},
       {"2026-12-20T23:59:60+09:00,8,6,73.0,67.0", result},  // a leap second, as a right/ zone gives it
+      {"2016-12-31T08:59:60+09:00,8,6,73.0,67.0", result},  // the same second in Tokyo
+      {"2026-12-20T14:05:60+09:00,8,6,73.0,67.0", result},  // taken at any minute
+      {"2026-12-20T14:05:09+09:00junk,8,6,73.0,67.0", not_result},  // a date with more after it
       {"2026-12-20T14:05:09+24:00,8,6,73.0,67.0", not_result},
       {"2026-12-20T14:05:09+09:60,8,6,73.0,67.0", not_result},
       {"2026-12-20T14:05:09+09.00,8,6,73.0,67.0", not_result},
@@ -73,6 +76,10 @@ TEST(ResultsLineTest, TellsTheHeaderAResultAndWhatIsNeither) {
       {"\xf0\x80\x80\xaf", not_text},              // and in four
       {"\xed\xa0\x80", not_text},                  // a surrogate
       {"\xe6\x97", not_text},                      // cut short
+      {"\xe6\x97" "A", not_text},                  // a third byte that does not continue
+      {"\xe6\x97\x1b", not_text},
+      {"\xf0\x9f\x98" "A", not_text},              // nor a fourth
+      {"\xf0\x9f" "A" "\x80", not_text},
       {std::string("a\0b", 3), not_text},
       {"\x1b[2J", not_text},
       {"\x1f", not_text},  // the last C0 control
@@ -98,6 +105,84 @@ TEST(ResultsLineTest, TellsTheHeaderAResultAndWhatIsNeither) {
   // byte that would finish its last character.
   const std::string joined = "\xe6\x97\x80";
   EXPECT_EQ(classify_results_line(std::string_view(joined).substr(0, 2)), not_text);
+}
+
+// Only dates and times a calendar has, at each edge of its months, its leap
+// years, its hours and its minutes.
+TEST(ResultsLineTest, TakesOnlyDatesTheCalendarHas) {
+  struct Case {
+    const char* date;
+    bool exists;
+  } cases[] = {
+      {"2026-01-31T12:00:00", true},  {"2026-01-32T12:00:00", false}, {"2026-03-31T12:00:00", true},
+      {"2026-04-30T12:00:00", true},  {"2026-04-31T12:00:00", false}, {"2026-06-31T12:00:00", false},
+      {"2026-09-31T12:00:00", false}, {"2026-11-31T12:00:00", false}, {"2026-12-31T12:00:00", true},
+      {"2026-02-28T12:00:00", true},  {"2026-02-29T12:00:00", false}, {"2026-02-31T12:00:00", false},
+      {"2024-02-29T12:00:00", true},  {"2024-02-30T12:00:00", false}, {"2000-02-29T12:00:00", true},
+      {"1900-02-29T12:00:00", false}, {"2100-02-29T12:00:00", false}, {"2400-02-29T12:00:00", true},
+      {"2026-07-31T00:00:00", true},  {"2026-08-31T23:59:59", true},  {"2026-10-31T24:00:00", false},
+      {"2026-05-31T23:60:00", false}, {"2026-05-01T00:00:60", true},  {"2026-05-01T00:00:61", false},
+  };
+  for (const Case& c : cases) {
+    const std::string line = std::string(c.date) + "+09:00,8,6,73.0,67.0";
+    EXPECT_EQ(classify_results_line(line), c.exists ? ResultsLine::result : ResultsLine::not_result) << line;
+  }
+}
+
+// What a spreadsheet gives back: each spelling and the one the program
+// writes, or null where it is still not a result.
+TEST(ResultsLineTest, ReadsALineAsASpreadsheetSavesItAgain) {
+  using enum ResultsLine;
+  const std::string written = "2026-12-20T14:05:09+09:00,8,6,73.0,67.0";
+  struct Case {
+    std::string line;
+    LineAt at;
+    ResultsLine kind;
+    std::string result;
+  } cases[] = {
+      {written, {}, result, written},
+      {written + "\r", {}, result, written},
+      {"2026-12-20T14:05:09+09:00,8,6,73,67", {}, result, written},
+      {"2026-12-20T14:05:09+09:00,8,6,73,67.0\r", {}, result, written},
+      {"2026-12-20T14:05:09+09:00,11,9,100,100", {}, result, "2026-12-20T14:05:09+09:00,11,9,100.0,100.0"},
+      {"2026-12-20T14:05:09+09:00,0,0,0,0", {}, result, "2026-12-20T14:05:09+09:00,0,0,0.0,0.0"},
+      {"2026-12-20T14:05:09+09:00,3,2,27.27272727,22.2", {}, result, "2026-12-20T14:05:09+09:00,3,2,27.27272727,22.2"},
+      {"\xEF\xBB\xBF" + written, {.first = true}, result, written},
+      {"\xEF\xBB\xBF" "date,hypertrophy,cancer,hypertrophy_index,cancer_index\r", {.first = true}, header, ""},
+      {"date,hypertrophy,cancer,hypertrophy_index,cancer_index\r", {}, header, ""},
+      // A blank last line is nothing; a blank line before others, or the
+      // only line, is not a result.
+      {"", {.last = true}, blank, ""},
+      {"\r", {.last = true}, blank, ""},
+      {"", {}, not_result, ""},
+      {"", {.first = true, .last = true}, not_result, ""},
+      // Nothing else is widened: other figures, quotes, separators, headers,
+      // a mark but before the first line, a second "\r".
+      {"2026-12-20T14:05:09+09:00,8,6,73.00,67.0", {}, not_result, ""},
+      {"2026-12-20T14:05:09+09:00,8,6,073,67", {}, not_result, ""},
+      {"2026-12-20T14:05:09+09:00,8,6,101,67", {}, not_result, ""},
+      {"2026-12-20T14:05:09+09:00,12,6,73,67", {}, not_result, ""},
+      {"2026-12-20T14:05:09+09:00,8,6,-0,67", {}, not_result, ""},
+      {"2026-12-20T14:05:09+09:00,8.0,6,73.0,67.0", {}, not_result, ""},
+      {"\"2026-12-20T14:05:09+09:00\",8,6,73.0,67.0", {}, not_result, ""},
+      {"2026-12-20T14:05:09+09:00,8,6,\"73\",67", {}, not_result, ""},
+      {"2026-12-20T14:05:09+09:00;8;6;73;67", {}, not_result, ""},
+      {"2026-12-20T14:05:09+09:00\t8\t6\t73\t67", {}, not_result, ""},
+      {"2026-02-31T14:05:09+09:00,8,6,73,67", {}, not_result, ""},
+      {"\"date\",\"hypertrophy\",\"cancer\",\"hypertrophy_index\",\"cancer_index\"", {.first = true}, not_result, ""},
+      {"Date,Hypertrophy,Cancer,Hypertrophy_index,Cancer_index\r", {.first = true}, not_result, ""},
+      {"\xEF\xBB\xBF" + written, {}, not_result, ""},
+      {written + "\r\r", {}, not_text, ""},
+      {"2026-12-20T14:05:09+09:00,8,6,73\r,67", {}, not_text, ""},
+  };
+  for (const Case& c : cases) {
+    const ReadLine read = read_results_line(c.line, c.at);
+    EXPECT_EQ(read.kind, c.kind) << c.line;
+    EXPECT_EQ(read.result, c.result) << c.line;
+  }
+  // The length is the line's own, its "\r" not counted.
+  EXPECT_FALSE(read_results_line(std::string(1024, '7') + "\r", {}).too_long);
+  EXPECT_TRUE(read_results_line(std::string(1025, '7') + "\r", {}).too_long);
 }
 
 TEST(ResultsLineTest, EveryResultTheVerdictCanShowReadsBackAsAResult) {
