@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -240,7 +241,24 @@ TEST(KeepResultTest, AResultThatCannotBeKeptIsSaidOnceAtTheEndWithStatusOne) {
          write_file(s / "state/prostate-consult/results.csv", kHeader);
          return testing_support::shim_env({"XDG_STATE_HOME=" + (s / "state"), "PC_SHIM_FSYNC_EIO=1"});
        },
-       "cannot write to '@/state/prostate-consult/results.csv': Input/output error", ""},
+       "cannot write to '@/state/prostate-consult/results.csv': Input/output error", kHeader},
+      {"a disk that fails a new file as it is flushed",
+       [](const Scratch& s) {
+         return testing_support::shim_env({"XDG_STATE_HOME=" + (s / "state"), "PC_SHIM_FSYNC_EIO=1"});
+       },
+       "cannot write to '@/state/prostate-consult/results.csv': Input/output error", "(none)"},
+      {"a disk that fails the record only as the file is closed",
+       [](const Scratch& s) {
+         write_file(s / "state/prostate-consult/results.csv", kHeader + kRecord);
+         return testing_support::shim_env({"XDG_STATE_HOME=" + (s / "state"), "PC_SHIM_CLOSE_EIO=1"});
+       },
+       "cannot write to '@/state/prostate-consult/results.csv': Input/output error", kHeader + kRecord},
+      {"another program's file of one byte",
+       [](const Scratch& s) {
+         write_file(s / "state/prostate-consult/results.csv", "x");
+         return std::vector<std::string>{"XDG_STATE_HOME=" + (s / "state")};
+       },
+       "'@/state/prostate-consult/results.csv' does not begin with the results header: left as it is", "x"},
   };
   const std::string screens = run_piped(kKeys).out;
   for (const Case& c : cases) {
@@ -583,11 +601,6 @@ TEST(ImportResultsTest, AddsWhatIsNotKeptYetAndChangesNothingElse) {
        "prostate-consult: '@' is not a results file: its first line is not "
        "\"date,hypertrophy,cancer,hypertrophy_index,cancer_index\"\n",
        1},
-      {"a file with Windows ends of line", none, "date,hypertrophy,cancer,hypertrophy_index,cancer_index\r\n" + kRecord,
-       none, "",
-       "prostate-consult: '@' is not a results file: its first line is not "
-       "\"date,hypertrophy,cancer,hypertrophy_index,cancer_index\"\n",
-       1},
       {"an empty file", kHeader, "", kHeader, "0 results added, 0 already kept, 0 lines not read\n",
        "prostate-consult: '@' is empty: it does not even have its header\n", 1},
       {"into another program's file", "name,email\n", kHeader + kRecord, "name,email\n", "",
@@ -626,6 +639,128 @@ TEST(ImportResultsTest, AddsWhatIsNotKeptYetAndChangesNothingElse) {
     EXPECT_EQ(run.err, err);
     EXPECT_EQ(read_file(results_file(s)), c.after);
   }
+}
+
+// Five results as --results writes them, and the same file opened in a
+// spreadsheet and saved as CSV again (LibreOffice Calc 7.4, its CSV options
+// as they come: whole indexes lose their ".0").
+const std::string kExported =
+    kHeader +
+    "2026-10-01T09:15:00+09:00,11,9,100.0,100.0\n"
+    "2026-11-02T10:30:05+09:00,8,6,73.0,67.0\n"
+    "2026-12-03T08:00:41+09:00,5,5,46.0,56.0\n"
+    "2027-01-04T19:45:00+09:00,3,2,27.27272727,22.2\n"
+    "2027-02-05T07:05:09+09:00,0,0,0.0,0.0\n";
+
+std::string saved_by_calc() {
+  std::ifstream in(PC_FIXTURES_DIR "/results-saved-by-calc.csv", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string with_crlf(const std::string& lf) {
+  std::string crlf;
+  for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return crlf;
+}
+
+// A file saved again by a spreadsheet comes back as the same results, in the
+// one spelling the program writes: with a mark before it and CRLF line ends
+// (as a spreadsheet's "CSV UTF-8" writes it), or a blank line at its end. Into
+// the place the originals came from it adds nothing and changes nothing.
+TEST(ImportResultsTest, AFileSavedAgainByASpreadsheetComesBackAsTheSameResults) {
+  const std::string calc = saved_by_calc();
+  ASSERT_NE(calc, kExported);
+  ASSERT_NE(calc.find(",8,6,73,67\n"), std::string::npos) << calc;
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::pair<const char*, std::string> sources[] = {
+      {"as the spreadsheet saved it", calc},
+      {"with CRLF line ends", with_crlf(calc)},
+      {"with a byte order mark and CRLF line ends", mark + with_crlf(calc)},
+      {"with a byte order mark alone", mark + calc},
+      {"with a blank last line", calc + "\n"},
+      {"with a blank last line and CRLF line ends", with_crlf(calc + "\n")},
+      {"the original with CRLF line ends", with_crlf(kExported)},
+  };
+  for (const auto& [what, source] : sources) {
+    SCOPED_TRACE(what);
+    Scratch s;
+    write_file(s / "saved.csv", source);
+    const auto imported = run_piped("", state_env(s), {"--import-results", s / "saved.csv"});
+    EXPECT_EQ(testing_support::describe(imported.ending), "exit status 0");
+    EXPECT_EQ(imported.out, "5 results added, 0 already kept, 0 lines not read\n");
+    EXPECT_EQ(imported.err, "");
+    // The round trip gives back the bytes exported.
+    EXPECT_EQ(read_file(results_file(s)), kExported);
+    const auto shown = run_piped("", state_env(s), {"--results"});
+    EXPECT_EQ(shown.out, kExported);
+    // Where the originals are kept, it is all there already.
+    const auto again = run_piped("", state_env(s), {"--import-results", s / "saved.csv"});
+    EXPECT_EQ(testing_support::describe(again.ending), "exit status 0");
+    EXPECT_EQ(again.out, "0 results added, 5 already kept, 0 lines not read\n");
+    EXPECT_EQ(read_file(results_file(s)), kExported);
+    // And --results reads such a file in the results file's place too.
+    write_file(results_file(s), source);
+    const auto in_place = run_piped("", state_env(s), {"--results"});
+    EXPECT_EQ(testing_support::describe(in_place.ending), "exit status 0");
+    EXPECT_EQ(in_place.out, kExported);
+    EXPECT_EQ(in_place.err, "");
+  }
+}
+
+// Nothing else a spreadsheet might write is widened: each such line is named
+// as ever, and a blank line is nothing only at the very end.
+TEST(ImportResultsTest, OtherSpellingsStayLinesNotRead) {
+  const std::string source = with_crlf(kHeader +
+                                       "2026-11-02T10:30:05+09:00,8,6,73.00,67\n"      // a trailing zero
+                                       "\"2026-11-02T10:30:05+09:00\",8,6,73,67\n"    // a field in quotes
+                                       "2026-11-02T10:30:05+09:00;8;6;73;67\n"        // another separator
+                                       "2026-11-02T10:30:05+09:00,8,6,101,67\n"       // over the range
+                                       "\n"                                           // blank, not last
+                                       "Date,Hypertrophy,Cancer,Hypertrophy_index,Cancer_index\n"
+                                       "2026-02-29T10:30:05+09:00,8,6,73,67\n"        // no such day
+                                       "2026-12-03T08:00:41+09:00,5,5,46,56\n"
+                                       "\n");
+  Scratch s;
+  write_file(s / "saved.csv", source);
+  const auto run = run_piped("", state_env(s), {"--import-results", s / "saved.csv"});
+  EXPECT_EQ(testing_support::describe(run.ending), "exit status 1");
+  EXPECT_EQ(run.out, "1 result added, 0 already kept, 7 lines not read\n");
+  std::string err;
+  for (int line = 2; line <= 8; ++line)
+    err += "prostate-consult: '" + (s / "saved.csv") + "', line " + std::to_string(line) + ": not a result; skipped\n";
+  EXPECT_EQ(run.err, err);
+  EXPECT_EQ(read_file(results_file(s)), kHeader + "2026-12-03T08:00:41+09:00,5,5,46.0,56.0\n");
+}
+
+// A table of dates at each edge of the calendar, imported: the days that are
+// not are named as lines not read.
+TEST(ImportResultsTest, OnlyDatesTheCalendarHasAreTaken) {
+  const std::pair<const char*, bool> dates[] = {
+      {"2026-01-31T12:00:00", true},  {"2026-04-30T23:59:59", true},  {"2026-04-31T12:00:00", false},
+      {"2026-02-28T00:00:00", true},  {"2026-02-29T12:00:00", false}, {"2024-02-29T12:00:00", true},
+      {"1900-02-29T12:00:00", false}, {"2000-02-29T12:00:00", true},  {"2026-12-31T12:00:00", true},
+      {"2026-12-32T12:00:00", false}, {"2026-06-31T12:00:00", false}, {"2026-05-01T24:00:00", false},
+      {"2026-05-01T23:60:00", false}, {"2026-05-01T10:00:60", true},  {"2026-05-01T10:00:61", false},
+  };
+  std::string source = kHeader, kept = kHeader, err;
+  Scratch s;
+  int line = 1, bad = 0;
+  for (auto [date, exists] : dates) {
+    const std::string record = std::string(date) + "+09:00,8,6,73.0,67.0\n";
+    source += record;
+    ++line;
+    if (exists) kept += record;
+    else {
+      ++bad;
+      err += "prostate-consult: '" + (s / "dates.csv") + "', line " + std::to_string(line) + ": not a result; skipped\n";
+    }
+  }
+  write_file(s / "dates.csv", source);
+  const auto run = run_piped("", state_env(s), {"--import-results", s / "dates.csv"});
+  EXPECT_EQ(run.err, err);
+  EXPECT_EQ(run.out, std::to_string(line - 1 - bad) + " results added, 0 already kept, " + std::to_string(bad) +
+                         " lines not read\n");
+  EXPECT_EQ(read_file(results_file(s)), kept);
 }
 
 TEST(ImportResultsTest, ASourceThatCannotBeOpenedOrReadAddsNothing) {

@@ -14,6 +14,14 @@
 //   PC_SHIM_FSYNC_EIO=1     fsync of those files fails with EIO, as a failing
 //                           disk or a network file system may report a write
 //                           it could not finish;
+//   PC_SHIM_CLOSE_EIO=1     close of those files closes them and fails with
+//                           EIO, as a network file system may report a write
+//                           it could not finish only then;
+//   PC_SHIM_SWAP_AT_FULL=TEXT
+//                           the first time the full disk refuses a write, a
+//                           new file holding TEXT takes that file's place
+//                           (rename), as another program might put one there
+//                           at that moment;
 //   PC_SHIM_MKDIR_RACE=1    each folder mkdir makes is said to be there
 //                           already (EEXIST), as when another run made it a
 //                           moment before;
@@ -33,6 +41,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -73,6 +82,27 @@ long long disk_room() {
 bool regular_file(int fd) {
   struct stat st {};
   return fd > STDERR_FILENO && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Puts a new file holding PC_SHIM_SWAP_AT_FULL where fd's file is, once.
+void swap_file_of(int fd) {
+  static bool swapped = false;
+  const char* text = std::getenv("PC_SHIM_SWAP_AT_FULL");
+  if (text == nullptr || swapped) return;
+  swapped = true;
+  char link[64], path[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = readlink(link, path, sizeof path - 8);
+  if (n <= 0) return;
+  path[n] = '\0';
+  char other[4096 + 8];
+  std::snprintf(other, sizeof other, "%s.swap", path);
+  const int made = open(other, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (made < 0) return;
+  // Straight to the kernel, past the full disk.
+  [[maybe_unused]] const long written = syscall(SYS_write, made, text, std::strlen(text));
+  syscall(SYS_close, made);
+  rename(other, path);
 }
 
 // A real sleep of ms, signals or not (nanosleep here is the logging one).
@@ -144,6 +174,7 @@ ssize_t write(int fd, const void* buf, size_t count) {
   static unsigned calls = 0;
   if (room >= 0 && count > 0 && regular_file(fd)) {
     if (room == 0) {
+      swap_file_of(fd);
       errno = ENOSPC;
       return -1;
     }
@@ -181,6 +212,18 @@ int fsync(int fd) {
     return -1;
   }
   return real(fd);
+}
+
+int close(int fd) {
+  using CloseFn = int (*)(int);
+  static const CloseFn real = reinterpret_cast<CloseFn>(dlsym(RTLD_NEXT, "close"));
+  const bool fail = std::getenv("PC_SHIM_CLOSE_EIO") != nullptr && regular_file(fd);
+  const int closed = real(fd);
+  if (closed == 0 && fail) {
+    errno = EIO;
+    return -1;
+  }
+  return closed;
 }
 
 int mkdir(const char* path, mode_t mode) {

@@ -1,6 +1,7 @@
 #include "platform/posix/results.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,43 +138,50 @@ struct Reading {
 };
 
 // Reads fd to its end, line by line, as --results and --import-results read a
-// results file: each result goes to take, each problem is said on err_fd
-// (unless it is negative) naming where.
-Reading read_results(int fd, const std::string& where, int err_fd, const std::function<void(std::string_view)>& take) {
+// results file: each result goes to take in the one spelling the program
+// writes, each problem is said on err_fd naming where, or else added to said
+// (when it is not null). A source that is not ready yet (a pipe set
+// non-blocking) is waited for, as the key reads wait.
+Reading read_results(int fd, const std::string& where, int err_fd, const std::function<void(std::string_view)>& take,
+                     std::string* said = nullptr) {
   Reading r;
   auto tell = [&](const std::string& line) {
     r.failed = true;
     if (err_fd >= 0) say(err_fd, line);
+    else if (said != nullptr) *said += std::string(kProgram) + line + "\n";
   };
-  // The line so far, but never more than one byte past the longest, which is
-  // enough for the classifier to refuse it.
-  std::string line;
+  // A line so far, but never more than a few bytes past the longest, which
+  // is enough for the reader to refuse it, a byte order mark and a "\r"
+  // besides. A whole line waits for the next to begin, or the end of the
+  // file: a blank last line is nothing, a blank line before another is not.
+  constexpr std::size_t kHeld = kLongestResultsLine + 5;
+  std::string line, whole;
+  bool have_whole = false;
   std::size_t number = 0;
-  // Judges one whole line; false when the rest of the file is not to be read.
-  auto judge = [&]() {
+  // Judges one line; false when the rest of the file is not to be read.
+  auto judge = [&](const std::string& text, bool last) {
     ++number;
-    const ResultsLine kind = classify_results_line(line);
-    if (number == 1 && kind != ResultsLine::header) {
-      if (kind != ResultsLine::result) {
+    const terminal::ReadLine read = terminal::read_results_line(text, {.first = number == 1, .last = last});
+    if (read.kind == ResultsLine::blank) return true;
+    if (number == 1 && read.kind != ResultsLine::header) {
+      if (read.kind != ResultsLine::result) {
         tell(where + " is not a results file: its first line is not \"" + std::string(kResultsHeader) + "\"");
         r.usable = false;
         return false;
       }
       tell(where + ", line 1: the header is missing; the results are read without it");
     }
-    if (kind == ResultsLine::result) {
-      take(line);
-    } else if (number > 1 && kind != ResultsLine::header) {
+    if (read.kind == ResultsLine::result) {
+      take(read.result);
+    } else if (number > 1 && read.kind != ResultsLine::header) {
       // A header further down is two files joined into one, as the page
       // reads it too: nothing is lost, so nothing to say.
       ++r.bad;
-      const std::string what = line.size() > kLongestResultsLine
-                                   ? "longer than " + std::to_string(kLongestResultsLine) + " bytes"
-                               : kind == ResultsLine::not_text ? "not plain UTF-8 text"
-                                                               : "not a result";
+      const std::string what = read.too_long ? "longer than " + std::to_string(kLongestResultsLine) + " bytes"
+                               : read.kind == ResultsLine::not_text ? "not plain UTF-8 text"
+                                                                    : "not a result";
       tell(where + ", line " + std::to_string(number) + ": " + what + "; skipped");
     }
-    line.clear();
     return true;
   };
 
@@ -181,21 +189,33 @@ Reading read_results(int fd, const std::string& where, int err_fd, const std::fu
   for (;;) {
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready{fd, POLLIN, 0};
+      poll(&ready, 1, -1);
+      continue;
+    }
     if (n < 0) {
       tell("cannot read " + where + ": " + std::strerror(errno));
       return r;
     }
     if (n == 0) break;
     for (std::string_view rest(buffer, static_cast<std::size_t>(n)); !rest.empty();) {
+      if (have_whole) {
+        have_whole = false;
+        if (!judge(whole, false)) return r;
+      }
       const std::size_t end = rest.find('\n');
-      line.append(rest.substr(0, std::min(end, kLongestResultsLine + 1 - line.size())));
+      line.append(rest.substr(0, std::min(end, kHeld - std::min(kHeld, line.size()))));
       if (end == std::string_view::npos) break;
       rest.remove_prefix(end + 1);
-      if (!judge()) return r;
+      whole.swap(line);
+      line.clear();
+      have_whole = true;
     }
   }
   // The last line may lack its end of line.
-  if (!line.empty() && !judge()) return r;
+  if (have_whole && !judge(whole, line.empty())) return r;
+  if (!line.empty() && !judge(line, true)) return r;
   if (number == 0) tell(where + " is empty: it does not even have its header");
   return r;
 }
@@ -204,8 +224,11 @@ Reading read_results(int fd, const std::string& where, int err_fd, const std::fu
 // under its lock, a new file getting the header first. more is called with
 // the file locked and open for reading from its start. The lock makes a new
 // file's header and each run's lines one step among the runs that keep
-// results at the same time. Returns why nothing was added, or empty.
-std::string append_to_results(const ResultsPlace& place, const std::function<std::string(int fd)>& more) {
+// results at the same time. While the lock is held elsewhere, waiting is told
+// why nothing would be added should the run end then, and told "" once the
+// wait is over. Returns why nothing was added, or empty.
+std::string append_to_results(const ResultsPlace& place, const std::function<std::string(int fd)>& more,
+                              const std::function<void(const std::string&)>& waiting = {}) {
   if (place.file.empty()) return place.problem;
   if (std::string why = make_folders(place.folder); !why.empty()) return why;
   const std::string& file = place.file;
@@ -217,8 +240,12 @@ std::string append_to_results(const ResultsPlace& place, const std::function<std
   for (int tries = 0;; ++tries) {
     o = open_results(file, O_RDWR | O_APPEND | O_CREAT);
     if (o.fd < 0) return o.why;
-    int locked;
-    while ((locked = flock(o.fd, LOCK_EX)) != 0 && errno == EINTR) {
+    int locked = flock(o.fd, LOCK_EX | LOCK_NB);
+    if (locked != 0 && errno == EWOULDBLOCK) {
+      if (waiting) waiting("interrupted while waiting for the lock on " + where);
+      while ((locked = flock(o.fd, LOCK_EX)) != 0 && errno == EINTR) {
+      }
+      if (waiting) waiting("");
     }
     if (locked != 0 || fstat(o.fd, &st) != 0) {
       const std::string why = "cannot lock " + where + ": " + std::strerror(errno);
@@ -229,7 +256,16 @@ std::string append_to_results(const ResultsPlace& place, const std::function<std
     close(o.fd);
     if (tries == 100) return where + " keeps being taken away: not written to";
   }
+  // What this run added is taken off again when the disk did not take all of
+  // it: lines cut short would spoil the line the next ones start, and a
+  // record the disk may not hold is no record. A new file is taken away
+  // whole, rather than left without its header.
+  const auto take_back = [&](int fd) {
+    [[maybe_unused]] const int ignored = ftruncate(fd, st.st_size);
+    if (st.st_size == 0) remove_if_still_there(file, fd);
+  };
   std::string why, bytes;
+  bool wrote = false;
   if (st.st_size == 0) {
     bytes = std::string(kResultsHeader) + '\n';
   } else if (!begins_with_header(o.fd, st.st_size)) {
@@ -244,18 +280,23 @@ std::string append_to_results(const ResultsPlace& place, const std::function<std
     const std::string lines = more(o.fd);
     if (!lines.empty() || st.st_size == 0) {
       bytes += lines;
-      if (!write_whole(o.fd, bytes)) {
+      if (!write_whole(o.fd, bytes) || fsync(o.fd) != 0) {
         why = "cannot write to " + where + ": " + std::strerror(errno);
-        // Lines cut short would spoil the line the next ones start; a new
-        // file is taken away whole, rather than left without its header.
-        [[maybe_unused]] const int ignored = ftruncate(o.fd, st.st_size);
-        if (st.st_size == 0) remove_if_still_there(file, o.fd);
-      } else if (fsync(o.fd) != 0) {
-        why = "cannot write to " + where + ": " + std::strerror(errno);
+        take_back(o.fd);
+      } else {
+        wrote = true;
       }
     }
   }
-  if (close(o.fd) != 0 && why.empty()) why = "cannot write to " + where + ": " + std::strerror(errno);
+  // An error may show only when the file is closed (a network file system
+  // may write then). It is closed through a copy of its descriptor, which
+  // keeps the lock and lets the lines be taken back.
+  const int spare = wrote ? dup(o.fd) : -1;
+  if (close(o.fd) != 0 && why.empty()) {
+    why = "cannot write to " + where + ": " + std::strerror(errno);
+    if (spare >= 0) take_back(spare);
+  }
+  if (spare >= 0) close(spare);
   return why;
 }
 
@@ -296,20 +337,26 @@ std::string local_date(std::time_t when) {
   return date;
 }
 
-void ResultsFile::keep(const terminal::Result& result) {
-  const std::string date = local_date(std::time(nullptr));
-  const std::string why =
-      date.empty() ? "the local time is not known" : append(date + ',' + terminal::result_fields(result) + '\n');
-  if (why.empty()) return;
-  if (++not_kept_ == 1) first_reason_ = why;
-  failure_ = std::string(kProgram) +
-             (not_kept_ == 1 ? "result not kept: " : std::to_string(not_kept_) + " results not kept: ") +
-             first_reason_ + "\n";
-  if (failed_) failed_(failure_);
+std::string ResultsFile::line_for(int not_kept, const std::string& first_reason) {
+  return std::string(kProgram) +
+         (not_kept == 1 ? "result not kept: " : std::to_string(not_kept) + " results not kept: ") + first_reason +
+         "\n";
 }
 
-std::string ResultsFile::append(const std::string& record) {
-  return append_to_results(place_, [&](int) { return record; });
+void ResultsFile::keep(const terminal::Result& result) {
+  const std::string date = local_date(std::time(nullptr));
+  const std::string record = date + ',' + terminal::result_fields(result) + '\n';
+  // Ended while it waits for the lock, the run says this result is not kept.
+  const auto waiting = [&](const std::string& why_if_ended) {
+    if (!noted_) return;
+    noted_(why_if_ended.empty() ? failure_ : line_for(not_kept_ + 1, not_kept_ == 0 ? why_if_ended : first_reason_));
+  };
+  const std::string why = date.empty() ? "the local time is not known"
+                                       : append_to_results(place_, [&](int) { return record; }, waiting);
+  if (why.empty()) return;
+  if (++not_kept_ == 1) first_reason_ = why;
+  failure_ = line_for(not_kept_, first_reason_);
+  if (noted_) noted_(failure_);
 }
 
 int print_results(const ResultsPlace& place, int out_fd, int err_fd) {
@@ -317,34 +364,39 @@ int print_results(const ResultsPlace& place, int out_fd, int err_fd) {
     say(err_fd, "cannot find the results: " + place.problem);
     return 1;
   }
-  FdOutput out(out_fd);
   const Opened o = open_results(place.file, O_RDONLY);
   if (o.fd < 0 && o.error != ENOENT) {
     say(err_fd, o.why);
     return 1;
   }
+  std::string out(kResultsHeader), said;
+  out += '\n';
   int status = 0;
-  try {
-    std::string pending(kResultsHeader);  // for standard output, written in large pieces
-    pending += '\n';
-    if (o.fd >= 0) {  // else nothing is kept yet
-      const Reading r = read_results(o.fd, quoted(place.file), err_fd, [&](std::string_view line) {
-        pending += line;
-        pending += '\n';
-        if (pending.size() >= 65536) {
-          out.write(pending);
-          pending.clear();
-        }
-      });
-      if (!r.usable) pending.clear();
-      status = r.failed ? 1 : 0;
+  if (o.fd >= 0) {  // else nothing is kept yet
+    // Read whole under a shared lock, so that no line another run is
+    // writing is read half written, and written out once the lock is let
+    // go, so that a slow reader of the output holds up no run that keeps a
+    // result. Where the file cannot be locked at all (a file system without
+    // locks), it is read as it is.
+    while (flock(o.fd, LOCK_SH) != 0 && errno == EINTR) {
     }
-    out.write(pending);
+    const Reading r = read_results(o.fd, quoted(place.file), -1, [&](std::string_view line) {
+      out += line;
+      out += '\n';
+    }, &said);
+    close(o.fd);
+    if (!r.usable) out.clear();
+    status = r.failed ? 1 : 0;
+  }
+  try {
+    FdOutput(out_fd).write(out);
   } catch (const WriteError& e) {
     report_write_error(e);
     status = 1;
   }
-  if (o.fd >= 0) close(o.fd);
+  if (!said.empty()) {
+    [[maybe_unused]] const bool ignored = write_whole(err_fd, said);
+  }
   return status;
 }
 

@@ -37,10 +37,12 @@ std::string local_date(std::time_t when);
 // file's place, or a file that does not begin with the header, is left alone.
 class ResultsFile : public terminal::ResultSink {
  public:
-  // failed is told each time a result is not kept, with the line to give
-  // standard error at the end of the run.
-  ResultsFile(ResultsPlace place, std::function<void(const std::string&)> failed = {})
-      : place_(std::move(place)), failed_(std::move(failed)) {}
+  // noted is told the line to give standard error should the run end now,
+  // each time it changes: after a result is not kept, and while a result
+  // waits for the file's lock, which it would not be kept if ended then
+  // ("" when all is well).
+  ResultsFile(ResultsPlace place, std::function<void(const std::string&)> noted = {})
+      : place_(std::move(place)), noted_(std::move(noted)) {}
   void keep(const terminal::Result& result) override;
 
   // Empty while every result was kept; else the line for standard error,
@@ -48,10 +50,10 @@ class ResultsFile : public terminal::ResultSink {
   const std::string& failure() const { return failure_; }
 
  private:
-  std::string append(const std::string& record);
+  static std::string line_for(int not_kept, const std::string& first_reason);
 
   ResultsPlace place_;
-  std::function<void(const std::string&)> failed_;
+  std::function<void(const std::string&)> noted_;
   int not_kept_ = 0;
   std::string first_reason_;
   std::string failure_;
