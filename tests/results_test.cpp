@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -879,6 +882,210 @@ TEST(ResultsLockTest, AWriterWhoseFileIsTakenAwayWhileItWaitsMakesItAnew) {
   for (int fd : {in, null}) close(fd);
   const std::string file = read_file(results_file(s));
   EXPECT_TRUE(std::regex_match(file, std::regex(kHeader + "[-0-9T:]{19}\\+09:00,8,6,73\\.0,67\\.0\n"))) << file;
+}
+
+// Waits until pred holds or ten seconds have passed; whether it held.
+bool wait_until(const std::function<bool()>& pred) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// --results reads under a shared lock: while a writer holds the lock with
+// its line half written, the reader waits, and then reads the line whole.
+TEST(ResultsLockTest, ResultsWaitsForAWriterAndReadsItsLineWhole) {
+  if (!std::ifstream("/proc/locks")) GTEST_SKIP() << "no list of locks to watch the run by";
+  const std::string second = "2026-12-21T09:00:00+09:00,0,0,0.0,0.0\n";
+  Scratch s;
+  write_file(results_file(s), kHeader + kRecord);
+  const int writer = open(results_file(s).c_str(), O_WRONLY | O_APPEND);
+  ASSERT_EQ(flock(writer, LOCK_EX), 0);
+  ASSERT_EQ(write(writer, second.data(), 20), 20);
+  const int in = testing_support::memory_file(""), out = testing_support::memory_file(""),
+            err = testing_support::memory_file("");
+  const pid_t pid = testing_support::start_program({in, out, err}, state_env(s), {"--results"});
+  int status = 0;
+  bool ended = false;
+  EXPECT_TRUE(wait_until([&] { return waits_for_lock(pid) || (ended = waitpid(pid, &status, WNOHANG) == pid); }));
+  EXPECT_FALSE(ended) << "the reader did not wait for the writer";
+  ASSERT_EQ(write(writer, second.data() + 20, second.size() - 20), static_cast<ssize_t>(second.size() - 20));
+  flock(writer, LOCK_UN);
+  close(writer);
+  if (!ended) {
+    EXPECT_EQ(testing_support::describe(testing_support::wait_program(pid)), "exit status 0");
+  }
+  EXPECT_EQ(testing_support::contents_of(out), kHeader + kRecord + second);
+  EXPECT_EQ(testing_support::contents_of(err), "");
+  for (int fd : {in, out, err}) close(fd);
+}
+
+// The reader lets the lock go before it writes: a reader of its output that
+// is slow (here one that reads nothing yet) holds up no run keeping results.
+TEST(ResultsLockTest, ResultsHoldsUpNoWriterWhileItsOutputWaits) {
+  Scratch s;
+  std::string many = kHeader;
+  while (many.size() < 400000) many += kRecord;
+  write_file(results_file(s), many);
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const int in = testing_support::memory_file(""), null = open("/dev/null", O_WRONLY);
+  const pid_t reader = testing_support::start_program({in, pipe_fds[1], null}, state_env(s), {"--results"});
+  close(pipe_fds[1]);
+  // Its output has begun, and fills the pipe.
+  pollfd ready{pipe_fds[0], POLLIN, 0};
+  ASSERT_EQ(poll(&ready, 1, 10000), 1);
+  write_file(s / "more.csv", kHeader + "2026-12-21T09:00:00+09:00,0,0,0.0,0.0\n");
+  const auto imported = run_bounded("", state_env(s), {"--import-results", s / "more.csv"});
+  EXPECT_EQ(testing_support::describe(imported.ending), "exit status 0");
+  EXPECT_EQ(imported.out, "1 result added, 0 already kept, 0 lines not read\n");
+  const std::string shown = testing_support::read_to_end(pipe_fds[0]);
+  EXPECT_EQ(testing_support::describe(testing_support::wait_program(reader)), "exit status 0");
+  EXPECT_TRUE(shown == many) << shown.size() << " bytes of " << many.size();
+  for (int fd : {in, null, pipe_fds[0]}) close(fd);
+}
+
+// A run ended while it waits for the lock to keep the verdict it has shown
+// says that the result was not kept; the file is as it was.
+TEST(ResultsLockTest, ARunEndedWhileItWaitsToKeepSaysTheResultWasNotKept) {
+  if (!std::ifstream("/proc/locks")) GTEST_SKIP() << "no list of locks to watch the run by";
+  struct Case {
+    int sig;
+    std::string ending;
+  } cases[] = {{SIGINT, "exit status 1"}, {SIGTERM, "signal 15 (Terminated)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(strsignal(c.sig));
+    Scratch s;
+    write_file(results_file(s), kHeader + kRecord);
+    const int held = open(results_file(s).c_str(), O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const int in = testing_support::memory_file(kKeys), out = testing_support::memory_file(""),
+              err = testing_support::memory_file("");
+    const pid_t pid = testing_support::start_program({in, out, err}, state_env(s), {"--keep-result"});
+    ASSERT_TRUE(wait_until([&] { return waits_for_lock(pid); }));
+    kill(pid, c.sig);
+    EXPECT_EQ(testing_support::describe(testing_support::wait_program(pid)), c.ending);
+    EXPECT_EQ(testing_support::contents_of(err),
+              "prostate-consult: result not kept: interrupted while waiting for the lock on '" + results_file(s) + "'\n");
+    EXPECT_EQ(read_file(results_file(s)), kHeader + kRecord);
+    flock(held, LOCK_UN);
+    for (int fd : {held, in, out, err}) close(fd);
+  }
+}
+
+// Imports let go at the same moment into one empty place: one header, and
+// each result once, for the lock lets one writer in at a time.
+TEST(ResultsLockTest, ImportsAtOnceIntoAnEmptyPlaceGiveOneHeaderAndEachResultOnce) {
+  if (!std::ifstream("/proc/locks")) GTEST_SKIP() << "no list of locks to watch the runs by";
+  std::vector<std::string> records;
+  for (int day = 1; day <= 12; ++day)
+    records.push_back("2026-12-" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "T09:00:00+09:00," +
+                      std::to_string(day % 12) + ",3,46.0,56.0\n");
+  Scratch s;
+  write_file(results_file(s), "");
+  const int held = open(results_file(s).c_str(), O_RDONLY);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  const int null = open("/dev/null", O_WRONLY);
+  std::vector<pid_t> runs;
+  std::vector<int> fds;
+  for (int i = 0; i < 8; ++i) {
+    // Each source overlaps the next.
+    std::string source = kHeader;
+    for (int k = 0; k < 5; ++k) source += records[static_cast<std::size_t>(i + k) % records.size()];
+    fds.push_back(testing_support::memory_file(source));
+    runs.push_back(testing_support::start_program({fds.back(), null, null}, state_env(s), {"--import-results", "-"}));
+  }
+  EXPECT_TRUE(wait_until([&] { return std::all_of(runs.begin(), runs.end(), waits_for_lock); }));
+  flock(held, LOCK_UN);
+  close(held);
+  for (pid_t pid : runs) EXPECT_EQ(testing_support::describe(testing_support::wait_program(pid)), "exit status 0");
+  for (int fd : fds) close(fd);
+  close(null);
+  const std::string file = read_file(results_file(s));
+  ASSERT_TRUE(file.starts_with(kHeader)) << file;
+  std::vector<std::string> lines;
+  for (std::size_t at = kHeader.size(); at < file.size();) {
+    const std::size_t end = file.find('\n', at);
+    lines.push_back(file.substr(at, end + 1 - at));
+    at = end + 1;
+  }
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, records) << file;
+}
+
+// --import-results - on a non-blocking pipe that is empty for a while waits
+// for the rest, as the key reads do, and imports all of it.
+TEST(ImportResultsTest, AStandardInputNotReadyYetIsWaitedFor) {
+  const std::string second = "2026-12-21T09:00:00+09:00,0,0,0.0,0.0\n";
+  Scratch s;
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  ASSERT_EQ(fcntl(pipe_fds[0], F_SETFL, O_NONBLOCK), 0);
+  const std::string first = kHeader + kRecord;
+  ASSERT_EQ(write(pipe_fds[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  const int out = testing_support::memory_file(""), err = testing_support::memory_file("");
+  const pid_t pid = testing_support::start_program({pipe_fds[0], out, err}, state_env(s), {"--import-results", "-"});
+  // Once it has read what there is, and either waits (asleep) or has ended.
+  int status = 0;
+  bool ended = false;
+  const auto asleep = [&] {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const std::size_t paren = text.rfind(')');
+    return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] == 'S';
+  };
+  EXPECT_TRUE(wait_until([&] {
+    int queued = 0;
+    ioctl(pipe_fds[0], FIONREAD, &queued);
+    return queued == 0 && ((ended = waitpid(pid, &status, WNOHANG) == pid) || asleep());
+  }));
+  ASSERT_EQ(write(pipe_fds[1], second.data(), second.size()), static_cast<ssize_t>(second.size()));
+  close(pipe_fds[1]);
+  if (!ended) {
+    EXPECT_EQ(testing_support::describe(testing_support::wait_program(pid)), "exit status 0");
+  }
+  EXPECT_EQ(testing_support::contents_of(err), "");
+  EXPECT_EQ(testing_support::contents_of(out), "2 results added, 0 already kept, 0 lines not read\n");
+  EXPECT_EQ(read_file(results_file(s)), kHeader + kRecord + second);
+  for (int fd : {pipe_fds[0], out, err}) close(fd);
+}
+
+// Two results not kept, for two causes: the one line gives the first.
+TEST(KeepResultTerminalTest, OfTwoReasonsTheFirstIsGiven) {
+  Scratch s;
+  write_file(s / "state/prostate-consult/results.csv", "name,email\n");
+  PtyProgram p(testing_support::shim_env({"TERM=xterm", "PC_SHIM_SLEEP_LOG=/dev/null", "XDG_STATE_HOME=" + (s / "state")}),
+               true, {"--keep-result"});
+  ASSERT_TRUE(p.wait_for(sjis("検索Ｎｏ．を入力して下さい。 ")));
+  p.send(consultation_keys(answers_for(8, 6)));
+  ASSERT_TRUE(p.wait_for(sjis("危険因子の学習 => t")));
+  // The first is not kept; the second meets a symbolic link.
+  fs::remove(s / "state/prostate-consult/results.csv");
+  fs::create_symlink(s / "elsewhere", s / "state/prostate-consult/results.csv");
+  p.send("w" + consultation_keys(answers_for(0, 0)));
+  ASSERT_TRUE(p.wait_for_count(sjis("危険因子の学習 => t"), 2));
+  p.send("w4");
+  EXPECT_EQ(testing_support::describe(p.wait_exit()), "exit status 1");
+  EXPECT_TRUE(p.output().ends_with("prostate-consult: 2 results not kept: '" + s.path() +
+                                   "/state/prostate-consult/results.csv' does not begin with the results header: "
+                                   "left as it is\r\n"))
+      << p.output().substr(p.output().size() - 200);
+}
+
+// A run whose first keep finds a full disk takes away the file it made, but
+// never a file another has put in its place meanwhile.
+TEST(KeepResultTest, AFileThatTookTheMadeFilesPlaceIsNotTakenAway) {
+  Scratch s;
+  const auto run = run_piped(kKeys,
+                             testing_support::shim_env({"TZ=JST-9", "XDG_STATE_HOME=" + (s / "a/b/state"),
+                                                        "PC_SHIM_DISK_ROOM=0", "PC_SHIM_SWAP_AT_FULL=another's\n"}),
+                             {"--keep-result"});
+  EXPECT_EQ(testing_support::describe(run.ending), "exit status 1");
+  EXPECT_EQ(run.err,
+            "prostate-consult: result not kept: cannot write to '" + results_file(s) + "': No space left on device\n");
+  EXPECT_EQ(read_file(results_file(s)), "another's\n");
 }
 
 TEST(ResultsOptionTest, WithoutAnyHomeSaysItCannotFindThem) {
