@@ -20,6 +20,7 @@ const FIELDS = ['date', 'hypertrophy', 'cancer', 'hypertrophy_index', 'cancer_in
 const HEADER = 0;
 const RESULT = 1;
 const NOT_TEXT = 2;
+const BLANK = 4;
 // The largest file an import reads.
 const IMPORT_LIMIT = 1024 * 1024;
 // At most this much of a line goes to the module, whose heap is small: far
@@ -47,8 +48,12 @@ export function timeOf(date) {
 
 /**
  * What the page asks of the module: room for a line, and its verdict on it
- * (terminal::ResultsLine's value).
- * @typedef {{ _malloc(n: number): number, _pc_classify_results_line(at: number, n: number): number, HEAPU8: Uint8Array }} Judging
+ * (terminal::ResultsLine's value), or how it reads as a line of a file, at
+ * place 1 (the first line) plus 2 (the last), a result then put back in its
+ * room in the program's own spelling, ended by a 0.
+ * @typedef {{ _malloc(n: number): number, _pc_classify_results_line(at: number, n: number): number,
+ *   _pc_read_results_line(at: number, n: number, room: number, place: number): number, HEAPU8: Uint8Array }} Judging
+ * @typedef {{ classify(bytes: Uint8Array): number, read(bytes: Uint8Array, place: number): { kind: number, text: string } }} Judge
  */
 
 /**
@@ -75,22 +80,33 @@ export async function openStore() {
 /**
  * The program's judge of one line's bytes (without its "\n").
  * @param {Judging} module
- * @returns {(bytes: Uint8Array) => number}
+ * @returns {Judge}
  */
 function lineJudge(module) {
   const at = module._malloc(PROBE);
-  return (bytes) => {
+  const decoder = new TextDecoder();
+  /** @param {Uint8Array} bytes */
+  const put = (bytes) => {
     const n = Math.min(bytes.length, PROBE);
     module.HEAPU8.set(bytes.subarray(0, n), at);
-    return module._pc_classify_results_line(at, n);
+    return n;
+  };
+  return {
+    classify: (bytes) => module._pc_classify_results_line(at, put(bytes)),
+    read: (bytes, place) => {
+      const kind = module._pc_read_results_line(at, put(bytes), PROBE, place);
+      const end = kind === RESULT ? module.HEAPU8.indexOf(0, at) : at;
+      return { kind, text: decoder.decode(module.HEAPU8.subarray(at, end)) };
+    },
   };
 }
 
 /**
- * The kept results, each line judged by classify (lineJudge).
- * @param {(bytes: Uint8Array) => number} classify
+ * The kept results, each line judged by the program (lineJudge).
+ * @param {Judge} judge
  */
-function resultStore(classify) {
+function resultStore(judge) {
+  const { classify } = judge;
   const encoder = new TextEncoder();
   /** @param {ResultRecord} r */
   const line = (r) => FIELDS.map((f) => r[f]).join(',');
@@ -225,17 +241,17 @@ function resultStore(classify) {
       lines.push(bytes.subarray(start, end < 0 ? bytes.length : end));
       start = end < 0 ? bytes.length : end + 1;
     }
-    const kinds = lines.map((l) => classify(l));
+    // Each line as the program reads a file, a spreadsheet's copy too.
+    const reads = lines.map((l, i) => judge.read(l, (i === 0 ? 1 : 0) + (i === lines.length - 1 ? 2 : 0)));
     // A file that begins with neither the header nor a result is another
     // program's (a picture, a document), as the console judges it too:
     // nothing of it is taken.
-    const [first] = kinds;
+    const first = reads[0]?.kind;
     if (first !== undefined && first !== HEADER && first !== RESULT) return { state: first === NOT_TEXT ? 'not-text' : 'not-results' };
 
     const loaded = load();
     if (loaded.refused) return { state: loaded.refused, added: 0, already: 0, bad: [] };
     const have = new Set(loaded.results.map(line));
-    const decoder = new TextDecoder();
     /** @type {string[]} */
     const added = [];
     /** @type {number[]} */
@@ -243,18 +259,19 @@ function resultStore(classify) {
     let already = 0;
     /** @type {Refusal | null} */
     let failed = null;
-    for (const [i, kind] of kinds.entries()) {
-      if (kind === HEADER) continue;
+    for (const [i, { kind, text }] of reads.entries()) {
+      if (kind === HEADER || kind === BLANK) continue;
       if (kind !== RESULT) {
         bad.push(i + 1);
         continue;
       }
-      if (failed) continue;
-      const text = decoder.decode(lines[i]);
       if (have.has(text)) {
         already += 1;
         continue;
       }
+      // Once storage has refused, nothing more is written: the rest is
+      // still counted and named, but not added.
+      if (failed) continue;
       const [date = '', hypertrophy = '', cancer = '', hypertrophy_index = '', cancer_index = ''] = text.split(',');
       try {
         added.push(put({ date, hypertrophy, cancer, hypertrophy_index, cancer_index }, timeOf(date)));

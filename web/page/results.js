@@ -247,7 +247,8 @@ export const keptResults = () => {
   function tell(outcome) {
     const parts = outcome.state === 'done' || outcome.state === 'full' || outcome.state === 'refused'
       ? ['done', ...(outcome.bad.length ? ['bad-lines'] : []), ...(outcome.state === 'done' ? [] : [outcome.state])]
-      : [outcome.state];
+      // A file refused whole: what to do instead.
+      : [outcome.state, ...(outcome.state === 'not-text' || outcome.state === 'not-results' ? ['write-again'] : [])];
     showWhen(imported, parts);
     if ('added' in outcome) {
       /** @param {string} cls @param {string} value */

@@ -10,6 +10,7 @@
 // The pages share one browser context, so each test starts from no kept
 // results and leaves none. Files are given to #results-import from inside
 // the page, and the browser's storage and share calls are stubbed there.
+import { readFileSync } from 'node:fs';
 import { VERDICT, settle, typeKeys } from './harness.mjs';
 
 const PREFIX = 'prostate-consult.result.';
@@ -17,6 +18,13 @@ const HEADER = 'date,hypertrophy,cancer,hypertrophy_index,cancer_index';
 // Two results as the console's --results writes them.
 const CONSOLE_CSV = `${HEADER}\n2026-10-01T09:15:00+09:00,8,6,73.0,67.0\n2026-11-02T10:30:05+09:00,3,2,27.27272727,22.2\n`;
 const LIMIT = 1024 * 1024;
+// Five results as exported, and the same file opened in a spreadsheet and
+// saved as CSV again (LibreOffice Calc; the console's tests read it too).
+const EXPORTED = `${HEADER}\n2026-10-01T09:15:00+09:00,11,9,100.0,100.0\n2026-11-02T10:30:05+09:00,8,6,73.0,67.0\n` +
+  '2026-12-03T08:00:41+09:00,5,5,46.0,56.0\n2027-01-04T19:45:00+09:00,3,2,27.27272727,22.2\n2027-02-05T07:05:09+09:00,0,0,0.0,0.0\n';
+const CALC = readFileSync(new URL('../../tests/fixtures/results-saved-by-calc.csv', import.meta.url), 'utf8');
+const MARK = '\ufeff';
+const crlf = (text) => text.replace(/\n/g, '\r\n');
 
 // Everything this program keeps in the browser, by key.
 const kept = (page) => page.evaluate(() => Object.fromEntries(
@@ -235,6 +243,12 @@ export default async function ({ test, check, open }) {
         const said = await give(page, file);
         check(said.state === state && says.test(said.said) && /Nothing was taken/.test(said.said),
           `${what}: ${JSON.stringify(said)}`);
+        // Refused for what it holds, it says what to do instead.
+        const wholly = state !== 'too-large';
+        check(/write them to a file again from the edition that kept them/.test(said.said) === wholly,
+          `${what}: says what to do ${!wholly}`);
+        if (wholly) check(/もう一度ファイルに書き出して/.test(await textOf(page, '#results-import-said [data-when="write-again"]')) &&
+          await shows(page, '#results-import-said [data-when="write-again"]'), `${what}: the Japanese says nothing of what to do`);
         check((await entries(page)).length === 0, `${what}: something was kept`);
       }
       // 1 MB itself is read.
@@ -250,23 +264,113 @@ export default async function ({ test, check, open }) {
     }
   });
 
-  await test('results import: storage full partway: the import says so, and what it added stays', async () => {
+  await test('results import: storage full partway: the import says so, adds no more, and still counts every later repeat and names every later bad line', async () => {
     const page = await fresh();
     try {
-      // Room for one more result.
+      const mine = entry('2026-09-01T08:00:00+09:00', '8', '6', '73.0', '67.0');
+      await page.evaluate(([k, v]) => localStorage.setItem(k, v), [`${PREFIX}0.mine`, mine]);
+      await reload(page);
+      // The second write refused, as a full storage does; later ones would
+      // fit again, as a shorter entry might.
       await page.evaluate((prefix) => {
         const set = Storage.prototype.setItem;
-        let room = 1;
+        let writes = 0;
         Storage.prototype.setItem = function setItem(k, v) {
-          if (k.startsWith(prefix) && room-- <= 0) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+          if (k.startsWith(prefix) && ++writes === 2) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
           return set.call(this, k, v);
         };
       }, PREFIX);
-      const said = await give(page, { text: CONSOLE_CSV.replace(/\n$/, '\n2026-12-01T09:15:00+09:00,1,1,9.1,11.1\n') });
-      check(said.state === 'full' && said.counts?.join() === '1,0,0' && /storage for this page is full: the rest could not be added/.test(said.said),
-        `said ${JSON.stringify(said)}`);
-      check((await entries(page)).length === 1 && (await table(page)).join() === CONSOLE_CSV.split('\n')[1],
+      const lines = [
+        HEADER,
+        '2026-10-01T09:15:00+09:00,8,6,73.0,67.0', // added
+        '2026-10-02T09:15:00+09:00,3,2,27.3,22.2', // refused: storage full
+        '2026-10-03T09:15:00+09:00,1,1,9.1,11.1', // not added after that
+        '2026-10-01T09:15:00+09:00,8,6,73,67', // a repeat of the first, respelt
+        'oops', // bad
+        '2026-09-01T08:00:00+09:00,8,6,73.0,67.0', // kept before
+        '2026-02-30T09:15:00+09:00,8,6,73.0,67.0', // bad
+      ];
+      const said = await give(page, { text: `${lines.join('\n')}\n` });
+      check(said.state === 'full' && said.counts?.join() === '1,2,2' && said.lines.join() === '6,8' &&
+        /storage for this page is full: the rest could not be added/.test(said.said), `said ${JSON.stringify(said)}`);
+      check((await entries(page)).length === 2 && (await table(page)).join(' ') === `${lines[6]} ${lines[1]}`,
         `kept ${JSON.stringify(await entries(page))}, the table ${await table(page)}`);
+    } finally {
+      await done(page);
+    }
+  });
+
+  await test('results import: a file saved again by a spreadsheet comes back as the same results; it adds nothing where they are kept', async () => {
+    const page = await fresh();
+    try {
+      check(CALC !== EXPORTED && CALC.includes(',8,6,73,67\n'), `the fixture: ${CALC}`);
+      const rows = EXPORTED.trim().split('\n').slice(1);
+      const first = await give(page, { text: CALC });
+      check(first.state === 'done' && first.counts?.join() === '5,0,0', `the spreadsheet's copy: ${JSON.stringify(first)}`);
+      check(JSON.stringify(await table(page)) === JSON.stringify(rows), `the table: ${await table(page)}`);
+      // The round trip gives back the bytes exported.
+      const csv = await exported(page);
+      check(csv === EXPORTED, `the export:\n${csv}`);
+      const copies = [
+        ['again', CALC],
+        ['with CRLF line ends', crlf(CALC)],
+        ['with a mark and CRLF line ends', MARK + crlf(CALC)],
+        ['with a blank last line', `${CALC}\n`],
+        ['with a blank last line and CRLF line ends', crlf(`${CALC}\n`)],
+        ['the original with CRLF line ends', crlf(EXPORTED)],
+      ];
+      for (const [what, text] of copies) {
+        const said = await give(page, { text });
+        check(said.state === 'done' && said.counts?.join() === '0,5,0' && said.lines.length === 0, `${what}: ${JSON.stringify(said)}`);
+      }
+      check((await entries(page)).length === 5, `${(await entries(page)).length} entries`);
+      check(await exported(page) === EXPORTED, 'the export changed');
+      // Into no results, a mark and CRLF line ends read as well.
+      await forget(page);
+      await reload(page);
+      const marked = await give(page, { text: MARK + crlf(CALC) });
+      check(marked.counts?.join() === '5,0,0', `with a mark, into none: ${JSON.stringify(marked)}`);
+      check(JSON.stringify(await table(page)) === JSON.stringify(rows), `the table: ${await table(page)}`);
+    } finally {
+      await done(page);
+    }
+  });
+
+  await test('results import: only dates a calendar has are taken; nothing else a spreadsheet might write is widened', async () => {
+    const page = await fresh();
+    try {
+      const lines = [
+        [HEADER],
+        ['2026-01-31T12:00:00+09:00,8,6,73.0,67.0', true],
+        ['2026-04-30T23:59:59+09:00,8,6,73.0,67.0', true],
+        ['2026-04-31T12:00:00+09:00,8,6,73.0,67.0', false],
+        ['2026-02-28T00:00:00+09:00,8,6,73.0,67.0', true],
+        ['2026-02-29T12:00:00+09:00,8,6,73.0,67.0', false],
+        ['2024-02-29T12:00:00+09:00,8,6,73.0,67.0', true],
+        ['1900-02-29T12:00:00+09:00,8,6,73.0,67.0', false],
+        ['2000-02-29T12:00:00+09:00,8,6,73.0,67.0', true],
+        ['2026-12-31T12:00:00+09:00,8,6,73.0,67.0', true],
+        ['2026-12-32T12:00:00+09:00,8,6,73.0,67.0', false],
+        ['2026-06-31T12:00:00+09:00,8,6,73.0,67.0', false],
+        ['2026-05-01T24:00:00+09:00,8,6,73.0,67.0', false],
+        ['2026-05-01T23:60:00+09:00,8,6,73.0,67.0', false],
+        ['2026-05-01T10:00:60+09:00,8,6,73.0,67.0', true], // a leap second, at any minute
+        ['2026-05-01T10:00:61+09:00,8,6,73.0,67.0', false],
+        ['2026-05-02T10:00:00+09:00,8,6,73.00,67', false], // a trailing zero
+        ['"2026-05-02T10:00:00+09:00",8,6,73,67', false], // a field in quotes
+        ['2026-05-02T10:00:00+09:00;8;6;73;67', false], // another separator
+        ['2026-05-02T10:00:00+09:00,8,6,101,67', false], // over the range
+        ['', false], // blank, but not last
+        ['Date,Hypertrophy,Cancer,Hypertrophy_index,Cancer_index', false],
+        ['2026-05-03T10:00:00+09:00,8,6,73,67', true],
+      ];
+      const said = await give(page, { text: crlf(`${lines.map(([l]) => l).join('\n')}\n\n`) });
+      const taken = lines.filter(([, ok]) => ok === true);
+      const bad = lines.flatMap(([, ok], i) => (ok === false ? [i + 1] : []));
+      check(said.counts?.join() === `${taken.length},0,${bad.length}` && said.lines.join() === bad.join(), `said ${JSON.stringify(said)}, not ${bad}`);
+      const rows = (await table(page)).slice().sort();
+      const want = taken.map(([l]) => l.replace(',73,67', ',73.0,67.0')).sort();
+      check(JSON.stringify(rows) === JSON.stringify(want), `the table: ${rows.join(' ')}`);
     } finally {
       await done(page);
     }

@@ -182,3 +182,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE int pc_classify_results_line(const char* bytes, 
   return static_cast<int>(
       terminal::classify_results_line(std::string_view(bytes, static_cast<std::size_t>(length))));
 }
+
+// The page reads an imported file's lines through the program's own reader,
+// as the console reads a file: bytes is one line without its "\n"; place
+// is 1 for the file's first line plus 2 for its last. The answer is
+// terminal::ResultsLine's value (4 a blank last line, which is nothing); for
+// a result, bytes then holds it in the one spelling the program writes,
+// ended by a 0 (room must hold it: a result is under 64 bytes).
+extern "C" EMSCRIPTEN_KEEPALIVE int pc_read_results_line(char* bytes, int length, int room, int place) {
+  if (length < 0 || (bytes == nullptr && length > 0)) return static_cast<int>(terminal::ResultsLine::not_text);
+  const terminal::ReadLine read = terminal::read_results_line(
+      std::string_view(bytes, static_cast<std::size_t>(length)), {.first = (place & 1) != 0, .last = (place & 2) != 0});
+  if (read.kind != terminal::ResultsLine::result) return static_cast<int>(read.kind);
+  if (read.result.size() >= static_cast<std::size_t>(room)) return static_cast<int>(terminal::ResultsLine::not_text);
+  read.result.copy(bytes, read.result.size());
+  bytes[read.result.size()] = '\0';
+  return static_cast<int>(read.kind);
+}
