@@ -1088,6 +1088,21 @@ TEST(KeepResultTest, AFileThatTookTheMadeFilesPlaceIsNotTakenAway) {
   EXPECT_EQ(read_file(results_file(s)), "another's\n");
 }
 
+// Where the file system has no locks, --results reads the file as it is,
+// and a result cannot be kept, which is said.
+TEST(ResultsOptionTest, WhereTheFileCannotBeLockedItIsReadAsItIs) {
+  Scratch s;
+  write_file(results_file(s), kHeader + kRecord);
+  const auto shown = run_piped("", state_env(s, testing_support::shim_env({"PC_SHIM_NO_LOCKS=1"})), {"--results"});
+  EXPECT_EQ(testing_support::describe(shown.ending), "exit status 0");
+  EXPECT_EQ(shown.out, kHeader + kRecord);
+  EXPECT_EQ(shown.err, "");
+  const auto kept = run_piped(kKeys, state_env(s, testing_support::shim_env({"PC_SHIM_NO_LOCKS=1"})), {"--keep-result"});
+  EXPECT_EQ(testing_support::describe(kept.ending), "exit status 1");
+  EXPECT_EQ(kept.err, "prostate-consult: result not kept: cannot lock '" + results_file(s) + "': No locks available\n");
+  EXPECT_EQ(read_file(results_file(s)), kHeader + kRecord);
+}
+
 TEST(ResultsOptionTest, WithoutAnyHomeSaysItCannotFindThem) {
   const auto run = run_piped("", {"LANG=C"}, {"--results"});
   EXPECT_EQ(testing_support::describe(run.ending), "exit status 1");

@@ -22,6 +22,8 @@
 //                           new file holding TEXT takes that file's place
 //                           (rename), as another program might put one there
 //                           at that moment;
+//   PC_SHIM_NO_LOCKS=1      flock fails with ENOLCK, as on a file system that
+//                           has no locks;
 //   PC_SHIM_MKDIR_RACE=1    each folder mkdir makes is said to be there
 //                           already (EEXIST), as when another run made it a
 //                           moment before;
@@ -34,6 +36,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/select.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -224,6 +227,16 @@ int close(int fd) {
     return -1;
   }
   return closed;
+}
+
+int flock(int fd, int operation) {
+  using FlockFn = int (*)(int, int);
+  static const FlockFn real = reinterpret_cast<FlockFn>(dlsym(RTLD_NEXT, "flock"));
+  if (std::getenv("PC_SHIM_NO_LOCKS") != nullptr) {
+    errno = ENOLCK;
+    return -1;
+  }
+  return real(fd, operation);
 }
 
 int mkdir(const char* path, mode_t mode) {
