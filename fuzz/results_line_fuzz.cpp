@@ -45,6 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (terminal::result_fields(r) != tail) fail("a result in a spelling the program never writes", line);
   }
 
+  // Read as a line of a file, whatever its place, a result comes out in the
+  // one spelling the checker takes.
+  for (const terminal::LineAt at : {terminal::LineAt{}, terminal::LineAt{true, false}, terminal::LineAt{false, true}}) {
+    const terminal::ReadLine read = terminal::read_results_line(line, at);
+    if (read.kind == terminal::ResultsLine::result &&
+        terminal::classify_results_line(read.result) != terminal::ResultsLine::result)
+      fail("a line read as a result in a spelling the checker refuses", line);
+    if (kind == terminal::ResultsLine::result && read.result != line) fail("a result read as another", line);
+  }
+
   // Any result within the ranges, as the program writes it, reads back.
   if (size >= 18) {
     terminal::Result r;

@@ -1018,6 +1018,7 @@ TEST(ResultsLockTest, ImportsAtOnceIntoAnEmptyPlaceGiveOneHeaderAndEachResultOnc
 // --import-results - on a non-blocking pipe that is empty for a while waits
 // for the rest, as the key reads do, and imports all of it.
 TEST(ImportResultsTest, AStandardInputNotReadyYetIsWaitedFor) {
+  if (!std::ifstream("/proc/self/stat")) GTEST_SKIP() << "no process states to watch the run by";
   const std::string second = "2026-12-21T09:00:00+09:00,0,0,0.0,0.0\n";
   Scratch s;
   int pipe_fds[2];
