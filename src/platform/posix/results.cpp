@@ -241,7 +241,7 @@ std::string append_to_results(const ResultsPlace& place, const std::function<std
     o = open_results(file, O_RDWR | O_APPEND | O_CREAT);
     if (o.fd < 0) return o.why;
     int locked = flock(o.fd, LOCK_EX | LOCK_NB);
-    if (locked != 0 && errno == EWOULDBLOCK) {
+    if (locked != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
       if (waiting) waiting("interrupted while waiting for the lock on " + where);
       while ((locked = flock(o.fd, LOCK_EX)) != 0 && errno == EINTR) {
       }
