@@ -954,7 +954,7 @@ TEST(ResultsLockTest, ARunEndedWhileItWaitsToKeepSaysTheResultWasNotKept) {
   struct Case {
     int sig;
     std::string ending;
-  } cases[] = {{SIGINT, "exit status 1"}, {SIGTERM, "signal 15 (Terminated)"}};
+  } cases[] = {{SIGINT, "exit status 1"}, {SIGTERM, "signal " + std::to_string(SIGTERM) + " (" + strsignal(SIGTERM) + ")"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(strsignal(c.sig));
     Scratch s;
@@ -1078,6 +1078,7 @@ TEST(KeepResultTerminalTest, OfTwoReasonsTheFirstIsGiven) {
 // A run whose first keep finds a full disk takes away the file it made, but
 // never a file another has put in its place meanwhile.
 TEST(KeepResultTest, AFileThatTookTheMadeFilesPlaceIsNotTakenAway) {
+  if (!fs::exists("/proc/self/fd")) GTEST_SKIP() << "the shim finds the file's path through /proc";
   Scratch s;
   const auto run = run_piped(kKeys,
                              testing_support::shim_env({"TZ=JST-9", "XDG_STATE_HOME=" + (s / "a/b/state"),
