@@ -21,7 +21,11 @@
 //                           a write to standard output that holds TEXT
 //                           returns MS milliseconds after its bytes went out,
 //                           so that a test can act between a drawing and what
-//                           the program does next.
+//                           the program does next;
+//   PC_SHIM_READ_EAGAIN=1   the first read of standard input fails with
+//                           EAGAIN and takes nothing, as on a terminal left
+//                           non-blocking when another reader took the key
+//                           first.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -192,6 +196,18 @@ int mkdir(const char* path, mode_t mode) {
     return -1;
   }
   return made;
+}
+
+ssize_t read(int fd, void* buf, size_t count) {
+  using ReadFn = ssize_t (*)(int, void*, size_t);
+  static const ReadFn real = reinterpret_cast<ReadFn>(dlsym(RTLD_NEXT, "read"));
+  static bool again_given = false;
+  if (fd == STDIN_FILENO && !again_given && std::getenv("PC_SHIM_READ_EAGAIN") != nullptr) {
+    again_given = true;
+    errno = EAGAIN;
+    return -1;
+  }
+  return real(fd, buf, count);
 }
 
 }  // extern "C"
