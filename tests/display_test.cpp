@@ -295,6 +295,17 @@ TEST(DisplayTest, TooSmallAWindowGetsTheNoticeAndKeysWaitForTheScreen) {
   EXPECT_EQ(end.status, 0);
 }
 
+// A pseudo-terminal nobody has sized says 0 by 0: that is no window size, and
+// the screens are drawn as on 80 by 25, the ending on row 25.
+TEST(DisplayTest, OnAWindowThatWasNeverSizedTheMainMenuIsDrawn) {
+  PtyProgram p(kUtf8, true, {}, 0, 0);
+  EXPECT_TRUE(p.wait_for(menu_prompt())) << "no main menu on a window of 0 by 0:\n" << p.output();
+  EXPECT_EQ(p.output().find("80 columns by 24 rows"), std::string::npos) << "the notice on a window of 0 by 0";
+  p.send("\x03");
+  EXPECT_EQ(testing_support::describe(p.wait_exit()), "exit status 0");
+  EXPECT_TRUE(p.output().ends_with("\x1b[25;1H\x1b[K"));
+}
+
 // The window is changed while the notice is still being written, before the
 // program waits for a change: that change must not be missed.
 TEST(DisplayTest, StartedTooSmallItWaitsAndCtrlCStillEnds) {
