@@ -295,6 +295,53 @@ TEST(DisplayTest, TooSmallAWindowGetsTheNoticeAndKeysWaitForTheScreen) {
   EXPECT_EQ(end.status, 0);
 }
 
+// The notice after a window change at a key is a wait inside the key's wait:
+// Ctrl-Z must stop the job there too, and after fg the notice stays until the
+// window is large enough.
+TEST(DisplayTest, CtrlZDuringTheNoticeAfterAWindowChangeAtAKeyStopsTheJob) {
+  const std::string failures = testing_support::run_as_job(
+      [](JobShell& sh) {
+        if (!waited(sh, sh.shown(menu_prompt(), 1), "the main menu never came")) return;
+        sh.resize(20, 70);
+        if (!waited(sh, sh.shown("80 columns by 24 rows", 1), "a window change got no notice")) return;
+        if (!sh.ctrl_z_stops()) return;
+        sh.fg();
+        if (!waited(sh, sh.shown("80 columns by 24 rows", 2), "after fg no notice")) return;
+        sh.resize(25, 80);
+        if (!waited(sh, sh.shown(menu_prompt(), 2), "no main menu once the window was large enough")) return;
+        sh.ctrl_c_ends();
+      },
+      kUtf8);
+  EXPECT_EQ(failures, "");
+}
+
+// A window change sent to a job the shell has put in the background (as kill
+// -WINCH %1 does) must not draw over the shell: the notice's wait keeps it
+// for the job's return, and the repaint comes after fg.
+TEST(DisplayTest, AWindowChangeSentToABackgroundJobDrawsNothingUntilFg) {
+  const std::string failures = testing_support::run_as_job(
+      [](JobShell& sh) {
+        if (!waited(sh, sh.shown(menu_prompt(), 1), "the main menu never came")) return;
+        sh.resize(20, 70);
+        if (!waited(sh, sh.shown("80 columns by 24 rows", 1), "a window change got no notice")) return;
+        sh.take_terminal();
+        sh.resize(25, 80);  // the kernel tells the shell, in the foreground now
+        sh.wait_quiet();
+        const std::size_t shells = sh.output().size();
+        sh.signal(SIGWINCH);
+        sh.wait_quiet(std::chrono::milliseconds(500));
+        if (!sh.expect(sh.output().size() == shells,
+                       "in the background it wrote " + std::to_string(sh.output().size() - shells) +
+                           " bytes on the shell's screen"))
+          return;
+        sh.fg();
+        if (!waited(sh, sh.shown(menu_prompt(), 2), "no repaint after fg")) return;
+        sh.ctrl_c_ends();
+      },
+      kUtf8);
+  EXPECT_EQ(failures, "");
+}
+
 // A pseudo-terminal nobody has sized says 0 by 0: that is no window size, and
 // the screens are drawn as on 80 by 25, the ending on row 25.
 TEST(DisplayTest, OnAWindowThatWasNeverSizedTheMainMenuIsDrawn) {
