@@ -492,6 +492,12 @@ bool BashSession::wait_single_key_mode(std::chrono::milliseconds timeout) {
   }
 }
 
+termios BashSession::settings() const {
+  termios t{};
+  tcgetattr(slave_, &t);
+  return t;
+}
+
 bool BashSession::exit() {
   type("exit\r");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

@@ -215,6 +215,8 @@ class BashSession {
   // Every byte the terminal was sent so far; its size marks a moment.
   const std::string& output() const { return reader_.out(); }
   bool wait_single_key_mode(std::chrono::milliseconds timeout = std::chrono::seconds(2));
+  // The terminal's settings now.
+  termios settings() const;
   // Types exit; true when the shell then ended with status 0.
   bool exit();
 
