@@ -395,4 +395,22 @@ TEST(DisplayTest, ABlockedMaskInheritedFromTheParentStillLetsResizesAndCtrlCThro
   EXPECT_EQ(testing_support::describe(end), "exit status 0");
 }
 
+// The same mask, and a window change after the last wait: made while the
+// farewell's face is written (a slow terminal holds that write), the change
+// must still be heard, so that the ending goes to the new last row.
+TEST(DisplayTest, ABlockedMaskInheritedStillLetsAChangeAfterTheLastWaitMoveTheEnding) {
+  std::vector<std::string> env = testing_support::shim_env({"TERM=xterm", "PC_SHIM_SLOW_WRITE=2000:(^_^)"});
+  env[0] = "LANG=C.UTF-8";  // in place of the shim's LANG=C
+  PtyProgram p(env, true, {}, 25, 80, {.blocked = {SIGWINCH}});
+  ASSERT_TRUE(p.wait_for(menu_prompt()));
+  p.send("4");
+  ASSERT_TRUE(p.wait_for("(^_^)"));
+  p.resize(30, 80);
+  EXPECT_EQ(testing_support::describe(p.wait_exit()), "exit status 0");
+  VtermScreen s(30, 80);
+  s.feed(p.output());
+  EXPECT_EQ(s.cursor(), (Cell{30, 1})) << s.dump();
+  EXPECT_NE(s.row_text(13).find("(^_^)"), std::string::npos) << s.dump();
+}
+
 }  // namespace
