@@ -8,7 +8,9 @@
 
 #include "support/colours.hpp"
 #include "support/count.hpp"
+#include "support/keys.hpp"
 #include "support/program.hpp"
+#include "support/shim.hpp"
 #include "support/sjis.hpp"
 
 namespace {
@@ -79,6 +81,29 @@ TEST(EndingsTest, CtrlCWhileThePrefaceIsTypedEndsAtOnce) {
   // Ended mid-way: the return line at the bottom was never reached.
   EXPECT_EQ(p.output().find(sjis("ﾘﾀｰﾝ･ｷｰ･ｲﾝ menu 戻り")), std::string::npos);
   EXPECT_TRUE(same_settings(p.settings(), p.settings_before()));
+}
+
+// The line owed to standard error (here: a result not kept) is written once,
+// even when Ctrl-C comes while it is being written (a slow reader holds it).
+TEST(EndingsTest, CtrlCWhileTheEndingNoteIsWrittenGivesItOnce) {
+  const std::string note = "prostate-consult: result not kept: HOME is not set\n";
+  const int keys = testing_support::memory_file(
+      testing_support::consultation_keys(testing_support::answers_for(8, 6)) + "w4");
+  const int out = testing_support::memory_file("");
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  const pid_t pid = testing_support::start_program(
+      {keys, out, err[1]}, testing_support::shim_env({"PC_SHIM_SLOW_ERROR_WRITE=2000:result not kept"}),
+      {"--keep-result"});
+  close(err[1]);
+  testing_support::TerminalReader reader(err[0]);
+  ASSERT_TRUE(reader.until([&](const std::string& o) { return o.find(note) != std::string::npos; }));
+  kill(pid, SIGINT);
+  EXPECT_EQ(testing_support::describe(testing_support::wait_program(pid)), "exit status 1");
+  EXPECT_EQ(reader.out() + testing_support::read_to_end(err[0]), note);
+  close(err[0]);
+  close(keys);
+  close(out);
 }
 
 TEST(EndingsTest, HangUpIsTheEndOfInput) {

@@ -22,6 +22,8 @@
 //                           returns MS milliseconds after its bytes went out,
 //                           so that a test can act between a drawing and what
 //                           the program does next;
+//   PC_SHIM_SLOW_ERROR_WRITE=MS:TEXT
+//                           the same for standard error;
 //   PC_SHIM_READ_EAGAIN=1   the first read of standard input fails with
 //                           EAGAIN and takes nothing, as on a terminal left
 //                           non-blocking when another reader took the key
@@ -163,6 +165,16 @@ ssize_t write(int fd, const void* buf, size_t count) {
     if (!text.empty() && std::string_view(static_cast<const char*>(buf), count).find(text) != std::string_view::npos) {
       const ssize_t written = real(fd, buf, count);
       pause_for(std::atoll(slow));
+      return written;
+    }
+  }
+  static const char* const slow_error = std::getenv("PC_SHIM_SLOW_ERROR_WRITE");
+  if (fd == STDERR_FILENO && slow_error != nullptr) {
+    const char* colon = std::strchr(slow_error, ':');
+    const std::string_view text = colon == nullptr ? "" : colon + 1;
+    if (!text.empty() && std::string_view(static_cast<const char*>(buf), count).find(text) != std::string_view::npos) {
+      const ssize_t written = real(fd, buf, count);
+      pause_for(std::atoll(slow_error));
       return written;
     }
   }
