@@ -286,6 +286,31 @@ TEST(JobControlTest, StoppedByOthersAndContinuedInTheBackgroundItWaitsForFgAtIts
   }
 }
 
+// Put in the background with no stop (the shell took the terminal while the
+// preface was typed, the typing going on there), the program must stop for
+// the terminal once it comes to wait for a key, rather than wait unseen; and
+// after fg it takes that key.
+TEST(JobControlTest, PutInTheBackgroundWhileTypingItStopsForTheTerminalAtItsNextKeyWait) {
+  const std::string failures = testing_support::run_as_job([](JobShell& sh) {
+    if (!sh.expect(sh.shown(menu_prompt(), 1), "the main menu never came")) return;
+    sh.type("1");
+    if (!sh.expect(sh.shown(sjis("科の先生"), 1), "the preface was never typed")) return;  // early in it
+    sh.take_terminal();
+    const auto stop = sh.wait_change(std::chrono::seconds(30));
+    if (!sh.expect(stop.stopped && (stop.stop_signal == SIGTTOU || stop.stop_signal == SIGTTIN),
+                   "at the key wait in the background: " + JobShell::describe(stop) +
+                       ", not stopped by the terminal"))
+      return;
+    sh.expect(sh.output().find(sjis("ﾘﾀｰﾝ･ｷｰ･ｲﾝ menu 戻り")) != std::string::npos, "stopped before the preface's end");
+    sh.fg();
+    const std::size_t menus = sh.times_shown(menu_prompt());
+    sh.type("\r");
+    sh.expect(sh.shown(menu_prompt(), menus + 1), "Return after fg gave no main menu");
+    sh.ctrl_c_ends();
+  });
+  EXPECT_EQ(failures, "");
+}
+
 // As prostate-consult | tee log, stopped by kill -STOP while it waits for a
 // key: the shell puts its own settings back, as bash does, and after fg the
 // program must take single-key mode again before its next read, though its
