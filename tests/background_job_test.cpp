@@ -179,4 +179,60 @@ TEST(BackgroundJobTest, StartedInTheBackgroundWithTheTerminalsStopsIgnoredItWait
   EXPECT_TRUE(bash.exit());
 }
 
+// The program at its main menu, under a bash that reports a job's end at
+// once (set -b) rather than at its next prompt.
+bool started_at_the_main_menu(BashSession& bash) {
+  if (!bash.command("set -b")) return false;
+  bash.type(BashSession::program() + "\r");
+  return bash.shown(shown("検索Ｎｏ．を入力して下さい。"), 1);
+}
+
+// Stopped by the terminal in the background (at bg it takes single-key mode
+// again, from there), the job must still hear kill %1: it ends by SIGTERM.
+TEST(BackgroundJobTest, KillAfterCtrlZAndBgEndsTheJob) {
+  BashSession bash;
+  ASSERT_TRUE(started_at_the_main_menu(bash)) << screen_of(bash);
+  if (!stopped_in_the_background(bash)) return;
+  EXPECT_TRUE(bash.command("kill %1"));
+  EXPECT_TRUE(bash.shown("Terminated", 1)) << "kill %1 did not end the job:\n" << screen_of(bash);
+  EXPECT_TRUE(bash.exit()) << "a job is left:\n" << screen_of(bash);
+}
+
+// What the shell set while the job was stopped is the shell's: a kill then
+// must not put back the settings the program found at its start.
+TEST(BackgroundJobTest, KillWhileStoppedLeavesTheSettingsTheShellMadeMeanwhile) {
+  BashSession bash;
+  ASSERT_TRUE(started_at_the_main_menu(bash)) << screen_of(bash);
+  const std::size_t prompts = bash.times_shown("$ ");
+  bash.type("\x1a");
+  ASSERT_TRUE(bash.shown("Stopped", 1) && bash.shown("$ ", prompts + 1))
+      << "Ctrl-Z did not stop the program:\n" << screen_of(bash);
+  ASSERT_TRUE(bash.command("stty ixany"));
+  ASSERT_TRUE(bash.settings().c_iflag & IXANY);
+  EXPECT_TRUE(bash.command("kill %1"));
+  EXPECT_TRUE(bash.shown("Terminated", 1)) << "kill %1 did not end the job:\n" << screen_of(bash);
+  EXPECT_TRUE(bash.settings().c_iflag & IXANY) << "the kill put back the settings of the program's start";
+  EXPECT_TRUE(bash.exit());
+}
+
+// A window change sent while the job waits in the background for the
+// terminal interrupts its taking of single-key mode: after fg it must be
+// taken all the same, and keys answered one by one.
+TEST(BackgroundJobTest, AWindowChangeWhileStoppedInTheBackgroundStillGivesSingleKeyModeAfterFg) {
+  BashSession bash;
+  ASSERT_TRUE(started_at_the_main_menu(bash)) << screen_of(bash);
+  if (!stopped_in_the_background(bash)) return;
+  EXPECT_TRUE(bash.command("kill -WINCH %1"));
+  // Once the screen is given back the terminal must be in single-key mode
+  // (before, bash's own line editing may have it so).
+  bash.type("fg\r");
+  ASSERT_TRUE(bash.shown(shown("検索Ｎｏ．を入力して下さい。"), 2)) << "no repaint after fg:\n" << screen_of(bash);
+  EXPECT_TRUE(bash.wait_single_key_mode()) << "after fg the terminal is not in single-key mode";
+  bash.type("3");
+  EXPECT_TRUE(bash.shown(shown("ＭＥＮＵ戻りは z を入力"), 1)) << "a key after fg got no answer:\n" << screen_of(bash);
+  bash.type("\x03");
+  EXPECT_TRUE(bash.shown("$ ", bash.times_shown("$ ") + 1)) << "Ctrl-C did not end the program";
+  EXPECT_TRUE(bash.exit());
+}
+
 }  // namespace

@@ -295,6 +295,64 @@ TEST(DisplayTest, TooSmallAWindowGetsTheNoticeAndKeysWaitForTheScreen) {
   EXPECT_EQ(end.status, 0);
 }
 
+// The notice after a window change at a key is a wait inside the key's wait:
+// Ctrl-Z must stop the job there too, and after fg the notice stays until the
+// window is large enough.
+TEST(DisplayTest, CtrlZDuringTheNoticeAfterAWindowChangeAtAKeyStopsTheJob) {
+  const std::string failures = testing_support::run_as_job(
+      [](JobShell& sh) {
+        if (!waited(sh, sh.shown(menu_prompt(), 1), "the main menu never came")) return;
+        sh.resize(20, 70);
+        if (!waited(sh, sh.shown("80 columns by 24 rows", 1), "a window change got no notice")) return;
+        if (!sh.ctrl_z_stops()) return;
+        sh.fg();
+        if (!waited(sh, sh.shown("80 columns by 24 rows", 2), "after fg no notice")) return;
+        sh.resize(25, 80);
+        if (!waited(sh, sh.shown(menu_prompt(), 2), "no main menu once the window was large enough")) return;
+        sh.ctrl_c_ends();
+      },
+      kUtf8);
+  EXPECT_EQ(failures, "");
+}
+
+// A window change sent to a job the shell has put in the background (as kill
+// -WINCH %1 does) must not draw over the shell: the notice's wait keeps it
+// for the job's return, and the repaint comes after fg.
+TEST(DisplayTest, AWindowChangeSentToABackgroundJobDrawsNothingUntilFg) {
+  const std::string failures = testing_support::run_as_job(
+      [](JobShell& sh) {
+        if (!waited(sh, sh.shown(menu_prompt(), 1), "the main menu never came")) return;
+        sh.resize(20, 70);
+        if (!waited(sh, sh.shown("80 columns by 24 rows", 1), "a window change got no notice")) return;
+        sh.take_terminal();
+        sh.resize(25, 80);  // the kernel tells the shell, in the foreground now
+        sh.wait_quiet();
+        const std::size_t shells = sh.output().size();
+        sh.signal(SIGWINCH);
+        sh.wait_quiet(std::chrono::milliseconds(500));
+        if (!sh.expect(sh.output().size() == shells,
+                       "in the background it wrote " + std::to_string(sh.output().size() - shells) +
+                           " bytes on the shell's screen"))
+          return;
+        sh.fg();
+        if (!waited(sh, sh.shown(menu_prompt(), 2), "no repaint after fg")) return;
+        sh.ctrl_c_ends();
+      },
+      kUtf8);
+  EXPECT_EQ(failures, "");
+}
+
+// A pseudo-terminal nobody has sized says 0 by 0: that is no window size, and
+// the screens are drawn as on 80 by 25, the ending on row 25.
+TEST(DisplayTest, OnAWindowThatWasNeverSizedTheMainMenuIsDrawn) {
+  PtyProgram p(kUtf8, true, {}, 0, 0);
+  EXPECT_TRUE(p.wait_for(menu_prompt())) << "no main menu on a window of 0 by 0:\n" << p.output();
+  EXPECT_EQ(p.output().find("80 columns by 24 rows"), std::string::npos) << "the notice on a window of 0 by 0";
+  p.send("\x03");
+  EXPECT_EQ(testing_support::describe(p.wait_exit()), "exit status 0");
+  EXPECT_TRUE(p.output().ends_with("\x1b[25;1H\x1b[K"));
+}
+
 // The window is changed while the notice is still being written, before the
 // program waits for a change: that change must not be missed.
 TEST(DisplayTest, StartedTooSmallItWaitsAndCtrlCStillEnds) {
@@ -335,6 +393,24 @@ TEST(DisplayTest, ABlockedMaskInheritedFromTheParentStillLetsResizesAndCtrlCThro
   p.send("\x03");
   const auto end = p.wait_exit(std::chrono::seconds(3));
   EXPECT_EQ(testing_support::describe(end), "exit status 0");
+}
+
+// The same mask, and a window change after the last wait: made while the
+// farewell's face is written (a slow terminal holds that write), the change
+// must still be heard, so that the ending goes to the new last row.
+TEST(DisplayTest, ABlockedMaskInheritedStillLetsAChangeAfterTheLastWaitMoveTheEnding) {
+  std::vector<std::string> env = testing_support::shim_env({"TERM=xterm", "PC_SHIM_SLOW_WRITE=2000:(^_^)"});
+  env[0] = "LANG=C.UTF-8";  // in place of the shim's LANG=C
+  PtyProgram p(env, true, {}, 25, 80, {.blocked = {SIGWINCH}});
+  ASSERT_TRUE(p.wait_for(menu_prompt()));
+  p.send("4");
+  ASSERT_TRUE(p.wait_for("(^_^)"));
+  p.resize(30, 80);
+  EXPECT_EQ(testing_support::describe(p.wait_exit()), "exit status 0");
+  VtermScreen s(30, 80);
+  s.feed(p.output());
+  EXPECT_EQ(s.cursor(), (Cell{30, 1})) << s.dump();
+  EXPECT_NE(s.row_text(13).find("(^_^)"), std::string::npos) << s.dump();
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 
 #include "support/colours.hpp"
 #include "support/count.hpp"
+#include "support/keys.hpp"
 #include "support/program.hpp"
+#include "support/shim.hpp"
 #include "support/sjis.hpp"
 
 namespace {
@@ -79,6 +81,29 @@ TEST(EndingsTest, CtrlCWhileThePrefaceIsTypedEndsAtOnce) {
   // Ended mid-way: the return line at the bottom was never reached.
   EXPECT_EQ(p.output().find(sjis("ﾘﾀｰﾝ･ｷｰ･ｲﾝ menu 戻り")), std::string::npos);
   EXPECT_TRUE(same_settings(p.settings(), p.settings_before()));
+}
+
+// The line owed to standard error (here: a result not kept) is written once,
+// even when Ctrl-C comes while it is being written (a slow reader holds it).
+TEST(EndingsTest, CtrlCWhileTheEndingNoteIsWrittenGivesItOnce) {
+  const std::string note = "prostate-consult: result not kept: HOME is not set\n";
+  const int keys = testing_support::memory_file(
+      testing_support::consultation_keys(testing_support::answers_for(8, 6)) + "w4");
+  const int out = testing_support::memory_file("");
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  const pid_t pid = testing_support::start_program(
+      {keys, out, err[1]}, testing_support::shim_env({"PC_SHIM_SLOW_ERROR_WRITE=2000:result not kept"}),
+      {"--keep-result"});
+  close(err[1]);
+  testing_support::TerminalReader reader(err[0]);
+  ASSERT_TRUE(reader.until([&](const std::string& o) { return o.find(note) != std::string::npos; }));
+  kill(pid, SIGINT);
+  EXPECT_EQ(testing_support::describe(testing_support::wait_program(pid)), "exit status 1");
+  EXPECT_EQ(reader.out() + testing_support::read_to_end(err[0]), note);
+  close(err[0]);
+  close(keys);
+  close(out);
 }
 
 TEST(EndingsTest, HangUpIsTheEndOfInput) {
@@ -259,6 +284,31 @@ TEST(JobControlTest, StoppedByOthersAndContinuedInTheBackgroundItWaitsForFgAtIts
     });
     EXPECT_EQ(failures, "");
   }
+}
+
+// Put in the background with no stop (the shell took the terminal while the
+// preface was typed, the typing going on there), the program must stop for
+// the terminal once it comes to wait for a key, rather than wait unseen; and
+// after fg it takes that key.
+TEST(JobControlTest, PutInTheBackgroundWhileTypingItStopsForTheTerminalAtItsNextKeyWait) {
+  const std::string failures = testing_support::run_as_job([](JobShell& sh) {
+    if (!sh.expect(sh.shown(menu_prompt(), 1), "the main menu never came")) return;
+    sh.type("1");
+    if (!sh.expect(sh.shown(sjis("科の先生"), 1), "the preface was never typed")) return;  // early in it
+    sh.take_terminal();
+    const auto stop = sh.wait_change(std::chrono::seconds(30));
+    if (!sh.expect(stop.stopped && (stop.stop_signal == SIGTTOU || stop.stop_signal == SIGTTIN),
+                   "at the key wait in the background: " + JobShell::describe(stop) +
+                       ", not stopped by the terminal"))
+      return;
+    sh.expect(sh.output().find(sjis("ﾘﾀｰﾝ･ｷｰ･ｲﾝ menu 戻り")) != std::string::npos, "stopped before the preface's end");
+    sh.fg();
+    const std::size_t menus = sh.times_shown(menu_prompt());
+    sh.type("\r");
+    sh.expect(sh.shown(menu_prompt(), menus + 1), "Return after fg gave no main menu");
+    sh.ctrl_c_ends();
+  });
+  EXPECT_EQ(failures, "");
 }
 
 // As prostate-consult | tee log, stopped by kill -STOP while it waits for a

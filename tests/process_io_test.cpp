@@ -201,4 +201,15 @@ TEST(NonBlockingInputTest, NoKeyYetIsAWaitNotTheEnd) {
   close(err);
 }
 
+// On a terminal the key wait can wake for a key that is gone by the read (the
+// terminal left non-blocking, another reader first): EAGAIN then is a wait
+// for the next key, not the end of input.
+TEST(NonBlockingInputTest, OnATerminalAReadThatFindsNoKeyIsAWaitNotTheEnd) {
+  PtyProgram p(shim_env({"TERM=xterm", "PC_SHIM_READ_EAGAIN=1"}));
+  ASSERT_TRUE(p.wait_for(kMenuPrompt));
+  p.send("4");
+  EXPECT_TRUE(p.wait_for("(^_^)")) << "the key after a read that found none was not answered";
+  EXPECT_EQ(describe(p.wait_exit()), "exit status 0");
+}
+
 }  // namespace

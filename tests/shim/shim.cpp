@@ -31,7 +31,13 @@
 //                           a write to standard output that holds TEXT
 //                           returns MS milliseconds after its bytes went out,
 //                           so that a test can act between a drawing and what
-//                           the program does next.
+//                           the program does next;
+//   PC_SHIM_SLOW_ERROR_WRITE=MS:TEXT
+//                           the same for standard error;
+//   PC_SHIM_READ_EAGAIN=1   the first read of standard input fails with
+//                           EAGAIN and takes nothing, as on a terminal left
+//                           non-blocking when another reader took the key
+//                           first.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -196,6 +202,16 @@ ssize_t write(int fd, const void* buf, size_t count) {
       return written;
     }
   }
+  static const char* const slow_error = std::getenv("PC_SHIM_SLOW_ERROR_WRITE");
+  if (fd == STDERR_FILENO && slow_error != nullptr) {
+    const char* colon = std::strchr(slow_error, ':');
+    const std::string_view text = colon == nullptr ? "" : colon + 1;
+    if (!text.empty() && std::string_view(static_cast<const char*>(buf), count).find(text) != std::string_view::npos) {
+      const ssize_t written = real(fd, buf, count);
+      pause_for(std::atoll(slow_error));
+      return written;
+    }
+  }
   const bool shortened = fd == STDOUT_FILENO ? short_writes : short_file_writes && regular_file(fd);
   if (!shortened || count == 0) return real(fd, buf, count);
   ++calls;
@@ -248,6 +264,18 @@ int mkdir(const char* path, mode_t mode) {
     return -1;
   }
   return made;
+}
+
+ssize_t read(int fd, void* buf, size_t count) {
+  using ReadFn = ssize_t (*)(int, void*, size_t);
+  static const ReadFn real = reinterpret_cast<ReadFn>(dlsym(RTLD_NEXT, "read"));
+  static bool again_given = false;
+  if (fd == STDIN_FILENO && !again_given && std::getenv("PC_SHIM_READ_EAGAIN") != nullptr) {
+    again_given = true;
+    errno = EAGAIN;
+    return -1;
+  }
+  return real(fd, buf, count);
 }
 
 }  // extern "C"

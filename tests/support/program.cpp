@@ -294,6 +294,13 @@ JobShell::Change JobShell::wait_change(std::chrono::milliseconds timeout) {
   }
 }
 
+void JobShell::resize(int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
 void JobShell::take_terminal() { tcsetpgrp(slave_, getpgrp()); }
 
 void JobShell::restore_settings() { tcsetattr(slave_, TCSANOW, &before_); }
@@ -483,6 +490,12 @@ bool BashSession::wait_single_key_mode(std::chrono::milliseconds timeout) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
     reader_.read_for(std::chrono::milliseconds(5));
   }
+}
+
+termios BashSession::settings() const {
+  termios t{};
+  tcgetattr(slave_, &t);
+  return t;
 }
 
 bool BashSession::exit() {

@@ -139,6 +139,9 @@ class JobShell {
   const std::string& output() const { return reader_.out(); }
   Change wait_change(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
+  // Changes the window's size as a terminal emulator does: the kernel then
+  // sends SIGWINCH to the foreground process group.
+  void resize(int rows, int columns);
   // The shell's own process group in the foreground, the job left as it is.
   void take_terminal();
   // The settings the terminal had before the job, put back as bash does when
@@ -212,6 +215,8 @@ class BashSession {
   // Every byte the terminal was sent so far; its size marks a moment.
   const std::string& output() const { return reader_.out(); }
   bool wait_single_key_mode(std::chrono::milliseconds timeout = std::chrono::seconds(2));
+  // The terminal's settings now.
+  termios settings() const;
   // Types exit; true when the shell then ended with status 0.
   bool exit();
 

@@ -126,6 +126,9 @@ TEST(CommandLineTest, AnArgumentIsEchoedWithItsControlsEscapedAndItsTextAsItIs) 
       {"\x80\x9f" "x", "\\x80\\x9fx"},  // the first and the last of them
       {"\xe3\x9b", "\xe3\\x9b"},  // no UTF-8 character: E3 wants three bytes
       {"\xe0\x9b\xbf", "\xe0\\x9b\xbf"},  // an overlong form is no character either
+      // A control in place of the third or fourth byte ends the form there.
+      {"\xe3\x81\x1b[2J", "\xe3\\x81\\x1b[2J"},
+      {"\xf0\x9f\x98\x1b[2J", "\xf0\\x9f\\x98\\x1b[2J"},
       // UTF-8 text, though its bytes after the first lie in 0x80 to 0x9F.
       {"\xc2\xa0\xc3\x9f", "\xc2\xa0\xc3\x9f"},  // U+00A0 and U+00DF, next to the C1 range
       {"あ前立腺", "あ前立腺"},
