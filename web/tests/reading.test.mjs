@@ -139,6 +139,28 @@ export default async function ({ test, check, open, browser, server, expected, e
     });
   }
 
+  // Switched while scrolled down, the other view starts at its top. The
+  // toggle is pressed from a script: a driver's click would first scroll it
+  // into sight.
+  await test('switched while scrolled down, either view starts at its top', async () => {
+    const page = await upright();
+    await settle(page);
+    await typeKeys(page, VERDICT);
+    await settle(page);
+    for (const to of ['grid', 'reading']) {
+      await page.evaluate(() => window.scrollTo(0, 300));
+      check((await where(page)).y === 300, `the ${to === 'grid' ? 'reading' : 'grid'} view is not long enough to scroll`);
+      const y = await page.evaluate(async () => {
+        document.getElementById('view-toggle').click();
+        await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+        return Math.round(window.scrollY);
+      });
+      const view = await page.evaluate(() => document.querySelector('main').dataset.view);
+      check(view === to && y === 0, `switched to the ${view} view at ${y} px`);
+    }
+    await page.close();
+  });
+
   await test('shown again after screens changed while the grid showed, the view shows the screen of now', async () => {
     const page = await upright();
     await settle(page);
