@@ -120,9 +120,11 @@ export default async function ({ test, check, open, sameScreen }) {
   // screen before showed. The key is typed 200 ms after the knowledge
   // screen's keys show, and the main menu's "2" tapped 300 ms after its keys
   // show, after the knowledge screen's moment has passed. Tried again where
-  // the driver's key or tap landed outside that.
+  // the driver's key or tap landed outside that, the tap sent earlier by as
+  // much as it landed late (a driver's click can take 100 ms to land).
   await test('after a quick typed key, the next screen\'s keys refuse a tap 300 ms after they show', async () => {
     const wait = (page, ms) => page.evaluate((t) => new Promise((r) => setTimeout(r, t - performance.now())), ms);
+    let aim = 300;
     for (let attempt = 1; ; attempt += 1) {
       const page = await open();
       await settle(page);
@@ -144,12 +146,13 @@ export default async function ({ test, check, open, sameScreen }) {
       await page.waitForFunction(() => window.pcKeysShown !== null, null, { polling: 5 });
       const [x, y] = await centre(page, 50);
       const next = await page.evaluate(() => window.pcKeysShown);
-      await wait(page, next + 300);
+      await wait(page, next + aim);
       await page.mouse.click(x, y);
       await settle(page);
       const { keyed, tapped } = await page.evaluate(() => ({ keyed: window.pcKeyed, tapped: window.pcTapped }));
-      const fair = keyed - first <= 350 && tapped - first >= 450 && tapped - next >= 0 && tapped - next <= 380;
-      if (!fair && attempt < 4) {
+      const fair = keyed - first <= 350 && tapped - first >= 450 && tapped - next >= 250 && tapped - next <= 380;
+      if (!fair && attempt < 5) {
+        aim = Math.max(0, aim - (tapped - next - 300));
         await page.close();
         continue;
       }
