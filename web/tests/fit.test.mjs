@@ -167,6 +167,27 @@ export default async function ({ engine, test, check, browser, newPage, server }
     }, { not: CHROMIUM_ONLY(SHIFTS) });
   }
 
+  // Wide low windows where the pad beside the grid would give text only as
+  // large (22 px under it and beside), or 1.09 times as large (22 and 24):
+  // not clearly larger, so the pad is under the grid.
+  await test('where beside the grid its text would be less than 1.1 times as large, the key pad is under it', async () => {
+    const wrong = [];
+    for (const [width, height] of [[1200, 700], [1240, 700]]) {
+      const page = await newPage({ viewport: { width, height } });
+      try {
+        await page.goto(`${server.origin}/index.html?pause=0`);
+        await settle(page);
+        const g = await geometry(page);
+        if (g.view !== 'grid' || g.pad.top < g.screen.bottom) {
+          wrong.push(`${width}x${height}: the ${g.view} view, the pad at ${g.pad.left},${g.pad.top}, the grid's text ${g.font} px`);
+        }
+      } finally {
+        await page.close();
+      }
+    }
+    check(wrong.length === 0, `the key pad is not under the grid:\n${wrong.join('\n')}`);
+  });
+
   // Each engine draws buttons in its own control font, and a desktop one
   // keeps a scroll bar's gutter: on a phone's width the four tools above the
   // screen still take two rows, not three.
