@@ -3,8 +3,10 @@
 // its text is large enough and the reading view elsewhere; the whole grid,
 // the page's buttons and every live key (its label whole, 48x48 px or more)
 // lie inside the window; the key pad stays in one place from screen to
-// screen; pressing keys never scrolls; nothing jumps (layout shift); and the
-// grid's text is as large as the window allows.
+// screen; pressing keys never scrolls; nothing jumps (layout shift); the
+// grid's text is as large as the window allows, the pad beside the grid only
+// where that makes it clearly larger; and at 2 and 3 device pixels to a CSS
+// pixel the cells are whole device pixels and the rows line up.
 import { VERDICT, settle, typeKeys } from './harness.mjs';
 
 // Touch, and a watch on layout shifts from before the page's own scripts,

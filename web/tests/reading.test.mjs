@@ -4,7 +4,7 @@
 // order row piece by row piece; text of 16 px or more, its colours at 4.5:1
 // in both phases of the blink; no sideways scroll; zooming in never
 // shrinking the text; and one tap to the exact grid and back, kept for the
-// session.
+// session, each view shown from its top.
 import { VERDICT, settle, typeKeys } from './harness.mjs';
 
 // name, keys from the main menu.
