@@ -25,10 +25,13 @@ import { byId } from './dom.js';
  * @param {number} rows
  */
 export const fitter = (main, container, cols, rows) => {
-  // Font sizes whose cell (half an em) is a whole device pixel: WebKit
-  // rounds each glyph's advance to one, and a cell of a fraction of a pixel
-  // would pull every row off its columns.
-  const STEP = 2 / (window.devicePixelRatio || 1);
+  // Font sizes whose cell (half an em) is a whole number of device pixels,
+  // and of CSS pixels where a CSS pixel is a whole number of device pixels:
+  // WebKit rounds each glyph's advance to a whole pixel (WebKitGTK to a CSS
+  // pixel, at a scale of 2 or 3 as well), and a cell of a fraction would
+  // pull every row off its columns.
+  const dpr = window.devicePixelRatio || 1;
+  const STEP = Number.isInteger(dpr) ? 2 : 2 / dpr;
   const MIN = 6;
   const KEY = 'pc-view';
   // The choice, also where the browser keeps no session storage.

@@ -13,10 +13,11 @@
 // character), keyboard.type(text), mouse.click(x, y), goto(url), reload(),
 // setViewportSize({ width, height }), waitForTimeout(ms),
 // screenshot({ path }), close(). newPage's options: viewport, reducedMotion
-// ('reduce'), timezone (an IANA name), init (a function run before the
-// page's own scripts), languages (the browser's languages, first
-// first: Chromium takes the first alone, WebKitGTK none, as it takes them
-// from the system's locale), alone (storage of its own), beside (a page whose
+// ('reduce'), scale (device pixels per CSS pixel, a whole number),
+// timezone (an IANA name), init (a function run before the page's own
+// scripts), languages (the browser's languages, first first: Chromium
+// takes the first alone, WebKitGTK none, as it takes them from the
+// system's locale), alone (storage of its own), beside (a page whose
 // storage it shares, as a second tab), unwatched (its errors and requests
 // kept out of errors and seen). Without any of them a page shares
 // the engine's one default storage with the other such pages.
@@ -77,12 +78,12 @@ async function chromiumEngine() {
   };
   return {
     engine: 'chromium', errors, seen, browser, context: shared, watch,
-    async newPage({ viewport, reducedMotion, timezone, init, languages, alone, beside, unwatched } = {}) {
+    async newPage({ viewport, reducedMotion, scale, timezone, init, languages, alone, beside, unwatched } = {}) {
       let context = shared;
       let own = false;
       if (beside) context = beside.context();
-      else if (viewport || reducedMotion || timezone || init || languages || alone || unwatched) {
-        context = await browser.newContext({ viewport: viewport || VIEWPORT, reducedMotion, timezoneId: timezone, locale: languages?.[0] });
+      else if (viewport || reducedMotion || scale || timezone || init || languages || alone || unwatched) {
+        context = await browser.newContext({ viewport: viewport || VIEWPORT, reducedMotion, deviceScaleFactor: scale, timezoneId: timezone, locale: languages?.[0] });
         if (!unwatched) watch(context);
         own = true;
         if (init) await context.addInitScript(init);
@@ -144,10 +145,11 @@ async function firefoxEngine() {
     extraPrefsFirefox: { 'network.proxy.type': 0, ...prefs },
   });
   const browser = await launch();
-  // Reduced motion and the languages are preferences of the whole browser,
-  // set at its start.
+  // Reduced motion, the languages and the device scale are preferences of
+  // the whole browser, set at its start: a browser for each.
   let still = null;
   const speaking = new Map();
+  const scaled = new Map();
   const shared = await browser.createBrowserContext();
   const watch = async (page) => {
     page.on('request', (r) => seen.push(r.url()));
@@ -157,7 +159,7 @@ async function firefoxEngine() {
   };
   return {
     engine: 'firefox', errors, seen,
-    async newPage({ viewport, reducedMotion, timezone, init, languages, alone, beside, unwatched } = {}) {
+    async newPage({ viewport, reducedMotion, scale, timezone, init, languages, alone, beside, unwatched } = {}) {
       let context = shared;
       let own = false;
       if (beside) context = beside.browserContext();
@@ -169,6 +171,10 @@ async function firefoxEngine() {
       } else if (reducedMotion) {
         still ||= await launch({ 'ui.prefersReducedMotion': 1 });
         context = await still.createBrowserContext();
+        own = true;
+      } else if (scale) {
+        if (!scaled.has(scale)) scaled.set(scale, await launch({ 'layout.css.devPixelsPerPx': String(scale) }));
+        context = await scaled.get(scale).createBrowserContext();
         own = true;
       } else if (viewport || timezone || init || alone || unwatched) {
         context = await browser.createBrowserContext();
@@ -184,6 +190,7 @@ async function firefoxEngine() {
     async close() {
       if (still) await still.close();
       for (const b of speaking.values()) await b.close();
+      for (const b of scaled.values()) await b.close();
       await browser.close();
     },
   };
@@ -303,10 +310,10 @@ class WebDriverPage {
 }
 
 // One MiniBrowser (its own storage) under one WebKitWebDriver, whose
-// environment sets what WebKitGTK takes from the desktop: the time zone, and
-// GTK's animations for reduced motion.
+// environment sets what WebKitGTK takes from the desktop: the time zone,
+// GTK's animations for reduced motion, and GDK's scale.
 class WebDriverSession {
-  static async start(engine, { timezone, reducedMotion } = {}) {
+  static async start(engine, { timezone, reducedMotion, scale } = {}) {
     const s = new WebDriverSession();
     s.engine = engine;
     s.wd = engine.wd;
@@ -314,6 +321,7 @@ class WebDriverSession {
     s.current = null;
     const env = { ...process.env, DISPLAY: engine.display };
     if (timezone) env.TZ = timezone;
+    if (scale) env.GDK_SCALE = String(scale);
     // MiniBrowser's toolbar, as small as GTK draws it, so that its window
     // narrows to a phone's width.
     s.config = mkdtempSync(path.join(tmpdir(), 'pc-webkit-'));
@@ -414,14 +422,14 @@ async function webkitEngine() {
   const engine = { engine: 'webkit', errors: [], seen: [], wd: wd.default || wd, display };
   const shared = await WebDriverSession.start(engine);
   const sessions = new Set();
-  engine.newPage = async ({ viewport, reducedMotion, timezone, init, languages, alone, beside, unwatched } = {}) => {
+  engine.newPage = async ({ viewport, reducedMotion, scale, timezone, init, languages, alone, beside, unwatched } = {}) => {
     if (init) throw new Error('WebKitWebDriver cannot run a script before the page\'s own');
     if (languages) throw new Error('WebKitGTK takes its languages from the system\'s locale');
     let session = shared;
     let own = false;
     if (beside) session = beside.session;
-    else if (reducedMotion || timezone || alone || viewport || unwatched) {
-      session = await WebDriverSession.start(engine, { reducedMotion, timezone });
+    else if (reducedMotion || scale || timezone || alone || viewport || unwatched) {
+      session = await WebDriverSession.start(engine, { reducedMotion, timezone, scale });
       sessions.add(session);
       own = true;
     }

@@ -3,8 +3,10 @@
 // its text is large enough and the reading view elsewhere; the whole grid,
 // the page's buttons and every live key (its label whole, 48x48 px or more)
 // lie inside the window; the key pad stays in one place from screen to
-// screen; pressing keys never scrolls; nothing jumps (layout shift); and the
-// grid's text is as large as the window allows.
+// screen; pressing keys never scrolls; nothing jumps (layout shift); the
+// grid's text is as large as the window allows, the pad beside the grid only
+// where that makes it clearly larger; and at 2 and 3 device pixels to a CSS
+// pixel the cells are whole device pixels and the rows line up.
 import { VERDICT, inLanguage, settle, typeKeys } from './harness.mjs';
 
 // Touch, and a watch on layout shifts from before the page's own scripts,
@@ -166,6 +168,69 @@ export default async function ({ engine, test, check, browser, newPage, server }
       check(shift < 0.01, `layout shift ${shift.toFixed(3)}`);
     }, { not: CHROMIUM_ONLY(SHIFTS) });
   }
+
+  // Wide low windows where the pad beside the grid would give text only as
+  // large (22 px under it and beside), or 1.09 times as large (22 and 24):
+  // not clearly larger, so the pad is under the grid.
+  await test('where beside the grid its text would be less than 1.1 times as large, the key pad is under it', async () => {
+    const wrong = [];
+    for (const [width, height] of [[1200, 700], [1240, 700]]) {
+      const page = await newPage({ viewport: { width, height } });
+      try {
+        await page.goto(`${server.origin}/index.html?pause=0`);
+        await settle(page);
+        const g = await geometry(page);
+        if (g.view !== 'grid' || g.pad.top < g.screen.bottom) {
+          wrong.push(`${width}x${height}: the ${g.view} view, the pad at ${g.pad.left},${g.pad.top}, the grid's text ${g.font} px`);
+        }
+      } finally {
+        await page.close();
+      }
+    }
+    check(wrong.length === 0, `the key pad is not under the grid:\n${wrong.join('\n')}`);
+  });
+
+  // At 2 and 3 device pixels to a CSS pixel, every cell of the grid as drawn
+  // is a whole number of device pixels wide, and every row as wide as the
+  // grid: a fraction would pull the rows off their columns where glyphs'
+  // advances are rounded. Windows of several heights, for several font sizes.
+  await test('at 2 and 3 device pixels to a CSS pixel, every cell is a whole number of device pixels wide', async () => {
+    const wrong = [];
+    for (const scale of [2, 3]) {
+      const page = await newPage({ viewport: { width: 900, height: 560 }, scale });
+      try {
+        await page.goto(`${server.origin}/index.html?pause=0`);
+        await settle(page);
+        for (const height of [560, 567, 574, 581, 588, 595]) {
+          await page.setViewportSize({ width: 900, height });
+          await page.waitForFunction((h) => innerHeight === h, height);
+          // Laid out again for the window's new size.
+          await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+          if (await page.evaluate(() => document.querySelector('main').dataset.view) !== 'grid') {
+            await page.evaluate(() => document.getElementById('view-toggle').click());
+          }
+          const m = await page.evaluate(() => {
+            const screen = document.getElementById('screen');
+            const rows = [...screen.querySelectorAll('.row')].map((row) => {
+              const range = document.createRange();
+              range.selectNodeContents(row);
+              return range.getBoundingClientRect().width;
+            });
+            return { dpr: window.devicePixelRatio, font: parseFloat(getComputedStyle(screen).fontSize), box: screen.getBoundingClientRect().width, rows };
+          });
+          const where = `900x${height} at ${m.dpr}, font ${m.font} px`;
+          if (m.dpr !== scale) wrong.push(`${where}: not at ${scale}`);
+          const cell = (m.box / 80) * m.dpr;
+          if (Math.abs(cell - Math.round(cell)) > 0.01) wrong.push(`${where}: a cell of ${cell} device pixels`);
+          const off = m.rows.map((w, y) => [y + 1, Math.round((w - m.box) * m.dpr * 10) / 10]).filter(([, d]) => Math.abs(d) >= 2);
+          if (off.length) wrong.push(`${where}: rows wider or narrower than the grid by device pixels: ${JSON.stringify(off.slice(0, 5))}`);
+        }
+      } finally {
+        await page.close();
+      }
+    }
+    check(wrong.length === 0, wrong.join('\n'));
+  });
 
   // Each engine draws buttons in its own control font, and a desktop one
   // keeps a scroll bar's gutter: on a phone's width the four tools above the

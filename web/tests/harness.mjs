@@ -31,9 +31,9 @@ const TYPES = {
 };
 
 // Serves dir on 127.0.0.1 at base (a path ending in '/', or a list of
-// them: copies of one site under several paths); requests lists every path
-// asked for.
-export async function serve(dir, bases = '/') {
+// them: copies of one site under several paths), each file with these
+// headers too; requests lists every path asked for.
+export async function serve(dir, bases = '/', headers = {}) {
   const requests = [];
   const server = createServer(async (req, res) => {
     const url = new URL(req.url, 'http://localhost');
@@ -45,7 +45,7 @@ export async function serve(dir, bases = '/') {
     if (!file.startsWith(path.resolve(dir) + path.sep)) { res.writeHead(403).end(); return; }
     try {
       const body = await readFile(file);
-      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+      res.writeHead(200, { ...headers, 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
       res.end(body);
     } catch {
       res.writeHead(404).end();

@@ -116,6 +116,55 @@ export default async function ({ test, check, open, sameScreen }) {
     }
   });
 
+  // A key typed before the keys take presses: the next screen's keys have a
+  // moment of their own, counted from when they show, not from when the
+  // screen before showed. The key is typed 200 ms after the knowledge
+  // screen's keys show, and the main menu's "2" tapped 300 ms after its keys
+  // show, after the knowledge screen's moment has passed. Tried again where
+  // the driver's key or tap landed outside that, the tap sent earlier by as
+  // much as it landed late (a driver's click can take 100 ms to land).
+  await test('after a quick typed key, the next screen\'s keys refuse a tap 300 ms after they show', async () => {
+    const wait = (page, ms) => page.evaluate((t) => new Promise((r) => setTimeout(r, t - performance.now())), ms);
+    let aim = 300;
+    for (let attempt = 1; ; attempt += 1) {
+      const page = await open();
+      await settle(page);
+      await page.evaluate(WATCH_SHOWN);
+      await page.evaluate(() => {
+        window.pcKeyed = null;
+        addEventListener('keydown', () => { window.pcKeyed ??= performance.now(); }, { capture: true });
+      });
+      await typeKeys(page, '3');
+      await page.waitForFunction(() => window.pcKeysShown !== null, null, { polling: 5 });
+      const first = await page.evaluate(() => {
+        const at = window.pcKeysShown;
+        window.pcKeysShown = null;
+        window.pcKeyed = null;
+        return at;
+      });
+      await wait(page, first + 200);
+      await typeKeys(page, 'z');
+      await page.waitForFunction(() => window.pcKeysShown !== null, null, { polling: 5 });
+      const [x, y] = await centre(page, 50);
+      const next = await page.evaluate(() => window.pcKeysShown);
+      await wait(page, next + aim);
+      await page.mouse.click(x, y);
+      await settle(page);
+      const { keyed, tapped } = await page.evaluate(() => ({ keyed: window.pcKeyed, tapped: window.pcTapped }));
+      const fair = keyed - first <= 350 && tapped - first >= 450 && tapped - next >= 250 && tapped - next <= 380;
+      if (!fair && attempt < 5) {
+        aim = Math.max(0, aim - (tapped - next - 300));
+        await page.close();
+        continue;
+      }
+      check(fair, `the key landed ${Math.round(keyed - first)} ms after the first keys showed, the tap ` +
+        `${Math.round(tapped - first)} ms after them and ${Math.round(tapped - next)} ms after the next, in ${attempt} tries`);
+      sameScreen('3z', await readScreen(page));
+      await page.close();
+      return;
+    }
+  });
+
   // The keys take no press for a moment after they show (a double tap), and
   // every press after that moment, however soon after it.
   // A driver's click can land well after it is sent on a loaded machine: the

@@ -299,6 +299,38 @@ export default async function ({ test, check, siteDir, sameScreen }) {
       }
     });
 
+    // The worker fetches each file afresh: a server that lets browsers keep
+    // its files for an hour does not hand it the build before.
+    await test('behind a server that lets its files be cached, a new build still installs on the next visit', async () => {
+      const site = mkdtempSync(path.join(tmpdir(), 'pc-cached-'));
+      builds.push(site);
+      cpSync(siteDir, site, { recursive: true });
+      const cached = await serve(site, '/', { 'Cache-Control': 'max-age=3600' });
+      const at = `${cached.origin}/index.html?pause=0`;
+      try {
+        const first = await context.newPage();
+        await first.goto(at);
+        await settle(first);
+        await first.evaluate(() => navigator.serviceWorker.ready);
+        const a = siteFiles(site);
+        await first.close();
+        const next = makeBuild(site, 'B');
+        for (const n of ['index.html', 'sw.js']) cpSync(path.join(next.dir, n), path.join(site, n));
+        const again = await context.newPage();
+        try {
+          await again.goto(at);
+          await settle(again);
+          await update(again);
+          const s = await workerState(again);
+          check(s.waiting && cacheOf(s) === both(a, next), `the new build did not install: ${JSON.stringify(s)}`);
+        } finally {
+          await again.close();
+        }
+      } finally {
+        await cached.close();
+      }
+    });
+
     await test('under a sub-path the page works offline after one visit', async () => {
       const sub = await serve(dir, '/sub/dir/');
       const there = await context.newPage();

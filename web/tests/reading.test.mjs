@@ -4,7 +4,7 @@
 // order row piece by row piece; text of 16 px or more, its colours at 4.5:1
 // in both phases of the blink; no sideways scroll; zooming in never
 // shrinking the text; and one tap to the exact grid and back, kept for the
-// session.
+// session, each view shown from its top.
 import { VERDICT, settle, typeKeys } from './harness.mjs';
 
 // name, keys from the main menu.
@@ -138,6 +138,28 @@ export default async function ({ test, check, open, browser, server, expected, e
       await page.close();
     });
   }
+
+  // Switched while scrolled down, the other view starts at its top. The
+  // toggle is pressed from a script: a driver's click would first scroll it
+  // into sight.
+  await test('switched while scrolled down, either view starts at its top', async () => {
+    const page = await upright();
+    await settle(page);
+    await typeKeys(page, VERDICT);
+    await settle(page);
+    for (const to of ['grid', 'reading']) {
+      await page.evaluate(() => window.scrollTo(0, 300));
+      check((await where(page)).y === 300, `the ${to === 'grid' ? 'reading' : 'grid'} view is not long enough to scroll`);
+      const y = await page.evaluate(async () => {
+        document.getElementById('view-toggle').click();
+        await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+        return Math.round(window.scrollY);
+      });
+      const view = await page.evaluate(() => document.querySelector('main').dataset.view);
+      check(view === to && y === 0, `switched to the ${view} view at ${y} px`);
+    }
+    await page.close();
+  });
 
   await test('shown again after screens changed while the grid showed, the view shows the screen of now', async () => {
     const page = await upright();

@@ -110,8 +110,8 @@ async function unexported(page, want) {
   for (;;) {
     let now = null;
     if (await shows(page, '#results-unexported')) {
-      const m = (await english(page, '#results-unexported')).match(/: (\d+)\b/);
-      now = m ? Number(m[1]) : NaN;
+      const counts = await page.evaluate(() => [...document.querySelectorAll('#results-unexported .count')].map((c) => c.textContent));
+      now = counts.length && counts.every((c) => c === counts[0]) && /^\d+$/.test(counts[0]) ? Number(counts[0]) : NaN;
     }
     if (want === undefined || now === want || Date.now() > deadline) return now;
     await page.waitForTimeout(50);
@@ -119,16 +119,21 @@ async function unexported(page, want) {
 }
 
 // The browser's storage answers, counted in window.asked: persist() grants
-// or not as told, and persisted() says what was granted, or kept from the
-// start.
-const fakeStorage = (page, grants, kept = false) => page.evaluate(([g, k]) => {
+// or not as told, after late ms (as a browser that asks the user does), and
+// persisted() says what was granted, or kept from the start.
+const fakeStorage = (page, grants, kept = false, late = 0) => page.evaluate(([g, k, ms]) => {
   // Some engines' builds have no storage manager at all.
   if (!navigator.storage) Object.defineProperty(navigator, 'storage', { value: {}, configurable: true });
   window.asked = 0;
   window.lasting = k;
-  navigator.storage.persist = async () => { window.asked += 1; window.lasting ||= g; return window.lasting; };
+  navigator.storage.persist = async () => {
+    window.asked += 1;
+    if (ms) await new Promise((r) => setTimeout(r, ms));
+    window.lasting ||= g;
+    return window.lasting;
+  };
   navigator.storage.persisted = async () => window.lasting;
-}, [grants, kept]);
+}, [grants, kept, late]);
 
 export default async function ({ test, check, open }) {
   // A page at the main menu with nothing kept.
@@ -465,6 +470,24 @@ export default async function ({ test, check, open }) {
     }
   });
 
+  await test('results: lasting storage granted a while after it is asked for: the section stops saying the results may be cleared', async () => {
+    const page = await fresh();
+    try {
+      await fakeStorage(page, true, false, 500);
+      await page.evaluate(() => window.dispatchEvent(new StorageEvent('storage', { key: null })));
+      await page.waitForFunction(() => document.getElementById('results-lasting').dataset.lasting === 'no', null, { timeout: 5000 });
+      await give(page, { text: CONSOLE_CSV });
+      check(await page.evaluate(() => window.asked) === 1, 'not asked at the first import');
+      await page.waitForFunction(() => document.getElementById('results-lasting').dataset.lasting === 'yes', null, { timeout: 5000 })
+        .catch(() => {});
+      const parts = await page.evaluate(() => Object.fromEntries([...document.querySelectorAll('#results-lasting [data-when]')]
+        .map((e) => [e.dataset.when, !e.hidden])));
+      check(parts.yes === true && parts.no === false, `granted after 500 ms, the section shows ${JSON.stringify(parts)}`);
+    } finally {
+      await done(page);
+    }
+  });
+
   await test('results: the count not yet written to a file survives a reload, and goes with an export', async () => {
     const page = await fresh();
     try {
@@ -511,6 +534,8 @@ export default async function ({ test, check, open }) {
           navigator.canShare = (d) => Boolean(d && d.files && d.files.length === 1);
           navigator.share = async (d) => {
             window.shared.push(await Promise.all(d.files.map(async (f) => [f.name, f.type, await f.text()])));
+            // The sheet open until the test closes it.
+            if (window.hold) await new Promise((r) => { window.release = r; });
             if (window.cancel) throw new DOMException('Share canceled', 'AbortError');
           };
         }, true],
@@ -534,7 +559,13 @@ export default async function ({ test, check, open }) {
       await page.click('#results-share');
       await page.waitForFunction(() => window.shared.length === 1, null, { timeout: 5000 });
       check(await unexported(page, 1) === 1, `after a cancelled share: ${await unexported(page)}`);
-      await page.evaluate(() => { window.cancel = false; });
+      await reload(page);
+      check(await unexported(page, 1) === 1, `after a cancelled share and a reload: ${await unexported(page)}`);
+      await page.evaluate(cases[2][1]);
+      await page.evaluate(() => window.dispatchEvent(new StorageEvent('storage', { key: null })));
+      await page.waitForFunction(() => !document.getElementById('results-share').hidden, null, { timeout: 5000 });
+      // As before the reload: one share so far.
+      await page.evaluate(() => { window.shared = [[]]; window.cancel = false; });
       await page.click('#results-share');
       await page.waitForFunction(() => window.shared.length === 2, null, { timeout: 5000 });
       await page.waitForFunction(() => document.getElementById('results-unexported').hidden, null, { timeout: 5000 });
@@ -542,6 +573,22 @@ export default async function ({ test, check, open }) {
       const now = await exported(page);
       check(name === 'prostate-consult-results.csv' && type.startsWith('text/csv') && text === now && text.startsWith(csv.slice(0, -1)),
         `shared ${JSON.stringify([name, type, text])}`);
+
+      // A result kept in another tab while the share sheet is open was not
+      // sent: it is still not in a file.
+      await page.evaluate(() => { window.hold = true; });
+      await page.click('#results-share');
+      await page.waitForFunction(() => window.shared.length === 3 && window.release, null, { timeout: 5000 });
+      const other = await open('?pause=0');
+      await other.evaluate((p) => localStorage.setItem(`${p}10`, JSON.stringify(
+        { date: '2026-05-05T09:00:00+09:00', hypertrophy: '3', cancer: '2', hypertrophy_index: '27.3', cancer_index: '22.2' })), PREFIX);
+      await other.close();
+      await page.waitForFunction(() => document.querySelectorAll('#results tbody tr').length === 6, null, { timeout: 5000 });
+      // The sheet closed, done: the page has marked what it sent once this returns.
+      await page.evaluate(() => new Promise((r) => { window.release(); setTimeout(r, 0); }));
+      check(await unexported(page, 1) === 1, `kept in another tab during a share: ${await unexported(page)}`);
+      await reload(page);
+      check(await unexported(page, 1) === 1, `kept in another tab during a share, after a reload: ${await unexported(page)}`);
     } finally {
       await done(page);
     }

@@ -373,6 +373,28 @@ export default async function ({ test, check, open, newPage, browser, server, si
     }
   });
 
+  // The local year, month and day, where they are not UTC's.
+  const NEW_YEAR = [
+    ['Asia/Tokyo', '2026-12-31T15:30:00Z', '2027-01-01T00:30:00+09:00'],
+    ['America/New_York', '2027-01-01T04:30:00Z', '2026-12-31T23:30:00-05:00'],
+  ];
+  await test('results: a result kept around New Year carries the local date of its time zone', async () => {
+    const wrong = [];
+    for (const [zone, at, want] of NEW_YEAR) {
+      const { context, page } = await fresh({ timezone: zone });
+      try {
+        await page.evaluate(STOP_CLOCK, Date.parse(at));
+        await toVerdict(page);
+        await page.click('#keep-result');
+        const kept = Object.values(await stored(page)).map((v) => JSON.parse(v).date);
+        if (kept.join() !== want) wrong.push(`${zone} at ${at}: kept ${kept}, not ${want}`);
+      } finally {
+        await context.close();
+      }
+    }
+    check(wrong.length === 0, wrong.join('\n'));
+  });
+
   await test('results: the chart draws each index at its height, along the time between the first day and the last', async () => {
     const { context, page } = await fresh();
     try {
@@ -519,6 +541,8 @@ export default async function ({ test, check, open, newPage, browser, server, si
         check(await shows(page, '#results .results-refused') === (why === 'refused'), 'the section says nothing of storage refused');
         // Refused, it offers no keeping; full, it has nothing kept.
         check(await shows(page, '#results .results-none') === (why === 'full'), 'the section offers keeping where nothing can be kept');
+        // Nor an import that can only fail.
+        if (why === 'refused') check(!await shows(page, '#results .results-import'), 'an import is offered where nothing can be stored');
         await toVerdict(page);
         await page.click('#keep-result');
         const label = await text(page, '#keep-result');
