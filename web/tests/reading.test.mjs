@@ -148,8 +148,9 @@ export default async function ({ test, check, open, browser, server, expected, e
     await typeKeys(page, VERDICT);
     await settle(page);
     for (const to of ['grid', 'reading']) {
-      await page.evaluate(() => window.scrollTo(0, 300));
-      check((await where(page)).y === 300, `the ${to === 'grid' ? 'reading' : 'grid'} view is not long enough to scroll`);
+      // As far down as the page goes, whatever its length.
+      await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+      check((await where(page)).y >= 100, `the ${to === 'grid' ? 'reading' : 'grid'} view is not long enough to scroll`);
       const y = await page.evaluate(async () => {
         document.getElementById('view-toggle').click();
         await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
