@@ -1,7 +1,7 @@
-// Keeping results over time, on this device. While a verdict is on show
-// (the program says when, through run.js: offer(fields) and withdraw() of
-// what keptResults() gives), a button offers to keep it; nothing is kept
-// without it. The section #results lists what is kept (results-store.js) in
+// Keeping results over time, on this device. From a verdict (the program
+// says when it shows and when it is left, through run.js: offer(fields) and
+// withdraw() of what keptResults() gives) until the next one, a button
+// offers to keep it, with its date and figures; nothing is kept without it. The section #results lists what is kept (results-store.js) in
 // a table, draws the two indexes over time (results-chart.js) once there are
 // two, exports them as CSV, hands them to the device's share sheet where it
 // takes a file, brings them back from a file, and deletes them, one or all.
@@ -9,6 +9,7 @@
 // in a file. Another tab's changes show as they happen. Every text is in
 // index.html.
 
+import { localDate } from './dates.js';
 import { byId, part as partOf } from './dom.js';
 import { resultChart } from './results-chart.js';
 import { openStore } from './results-store.js';
@@ -21,6 +22,7 @@ export const keptResults = () => {
   const bar = byId('result-bar');
   const button = byId('keep-result');
   const said = byId('keep-result-said');
+  const left = partOf(bar, '.keep-left');
   const section = byId('results');
   /** @param {string} name */
   const part = (name) => partOf(section, `.results-${name}`);
@@ -66,17 +68,45 @@ export const keptResults = () => {
       : (button.querySelector(`[data-when="${state}"]`)?.textContent ?? '').trim();
   }
 
+  // The verdict's date and figures beside the offer, so that they are in
+  // sight at once, and still known once the verdict is left.
+  /** @param {string} fields @param {Date} date */
+  function figures(fields, date) {
+    const [hypertrophy = '', cancer = '', hypertrophy_index = '', cancer_index = ''] = fields.split(',');
+    /** @type {Record<string, string>} */
+    const of = { hypertrophy, cancer, hypertrophy_index, cancer_index };
+    for (const b of /** @type {NodeListOf<HTMLElement>} */ (bar.querySelectorAll('[data-field]'))) {
+      b.textContent = of[b.dataset.field ?? ''] ?? '';
+    }
+    const time = partOf(bar, '.keep-figures time', HTMLTimeElement);
+    time.dateTime = date.toISOString();
+    time.textContent = localDate(date);
+  }
+
   /** @param {string} fields */
   function offer(fields) {
     verdict = { fields, date: new Date() };
     say('offer');
+    figures(fields, verdict.date);
+    delete bar.dataset.left;
+    left.hidden = true;
     bar.hidden = false;
   }
 
+  // The verdict is no longer on show: kept, the offer has done its work; not
+  // kept, it stays until the next verdict, and says once that the result
+  // was not kept.
   function withdraw() {
-    verdict = null;
-    bar.hidden = true;
-    said.textContent = '';
+    if (!verdict || bar.hidden || bar.dataset.left) return;
+    if (button.dataset.state !== 'offer') {
+      verdict = null;
+      bar.hidden = true;
+      said.textContent = '';
+      return;
+    }
+    bar.dataset.left = 'true';
+    left.hidden = false;
+    said.textContent = text('left');
   }
 
   // Asked for when a result is first kept or imported, never at load: one
@@ -100,6 +130,7 @@ export const keptResults = () => {
     if (button.dataset.state !== 'offer') return;
     const failed = s.add(fields, date);
     say(failed || 'kept');
+    left.hidden = true;
     if (!failed) {
       askToLast();
       render();

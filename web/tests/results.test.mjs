@@ -82,27 +82,64 @@ export default async function ({ test, check, open, newPage, browser, server, si
   const seed = (page, entries) => page.evaluate((e) => { for (const [k, v] of e) localStorage.setItem(k, v); }, entries);
   const record = (date, h, c, hi, ci) => JSON.stringify({ date, hypertrophy: h, cancer: c, hypertrophy_index: hi, cancer_index: ci });
 
-  await test('results: the keep button shows only while a verdict is on show, and nothing is kept without it', async () => {
-    const { context, page } = await fresh();
+  // What the keep offer shows: the button, its figures and its quiet line.
+  const offerShown = (page) => page.evaluate(() => {
+    const bar = document.getElementById('result-bar');
+    const seen = (s) => Boolean(bar.querySelector(s)?.checkVisibility({ visibilityProperty: true }));
+    return {
+      button: seen('#keep-result'),
+      label: bar.querySelector('#keep-result').innerText,
+      figures: bar.querySelector('.keep-figures').textContent.replace(/\s+/g, ' '),
+      figuresShown: seen('.keep-figures'),
+      left: seen('.keep-left'),
+      said: document.getElementById('keep-result-said').textContent,
+    };
+  });
+
+  await test('results: the keep button comes with a verdict, stays offered once it is left unkept, and keeps nothing unasked', async () => {
+    const { context, page } = await fresh({ timezone: 'Asia/Tokyo' });
     try {
       check(!await shows(page, '#keep-result'), 'the button shows at the main menu');
       check(await shows(page, '#results .results-none'), 'the section does not say that nothing is kept');
+      await page.evaluate(STOP_CLOCK, Date.parse('2026-11-06T03:03:23Z'));
       await toVerdict(page);
-      check(await shows(page, '#keep-result'), 'no button at the verdict');
-      check((await text(page, '#keep-result')).includes('Keep this result on this device'), 'the button does not offer to keep');
+      let o = await offerShown(page);
+      check(o.button && o.label.includes('Keep this result on this device') && !o.left, `at the verdict: ${JSON.stringify(o)}`);
       // A wrong key leaves the verdict on show, and the offer with it.
       await toVerdict(page, 'x');
-      check(await shows(page, '#keep-result'), 'a wrong key took the button away');
-      for (const [leave, back] of [['t', 'z'], ['w', '']]) {
-        await toVerdict(page, leave);
-        check(!await shows(page, '#keep-result'), `the button stays after ${leave}`);
-        await toVerdict(page, back + ALL_NO);
-        check(await shows(page, '#keep-result'), 'no button at the next verdict');
+      check(!(await offerShown(page)).left, 'a wrong key said the verdict was left');
+      // Left with t, then z from the knowledge screen to the menu: still
+      // offered, with its date and figures, and a quiet line said once.
+      for (const key of ['t', 'z']) {
+        await toVerdict(page, key);
+        o = await offerShown(page);
+        check(o.button && o.label.includes('Keep this result on this device'), `after ${key} the offer is gone: ${JSON.stringify(o)}`);
+        check(o.figuresShown && o.figures.includes('2026年11月6日 12:03') && /肥大症疑い 8、癌疑い 6、肥大化指数 73\.0 %、癌化指数 67\.0 %/.test(o.figures),
+          `after ${key} the figures read: ${o.figures}`);
+        check(o.left && o.said.includes('まだ残していません'), `after ${key}, nothing says it was not kept: ${JSON.stringify(o)}`);
       }
-      // Ctrl-C at the verdict ends the run, and the offer.
-      await toVerdict(page, '\x03');
-      check(!await shows(page, '#keep-result'), 'the button stays after the run ended');
       check(Object.keys(await stored(page)).length === 0, 'kept without the button');
+      // Kept from the menu: the verdict left, with the time it was shown.
+      await page.evaluate(() => { window.pcClock += 5 * 60 * 1000; });
+      await page.click('#keep-result');
+      o = await offerShown(page);
+      check(o.label.includes('This result is kept on this device') && !o.left, `after keeping from the menu: ${JSON.stringify(o)}`);
+      const kept = Object.values(await stored(page)).map((v) => JSON.parse(v));
+      check(kept.length === 1 && kept[0].date === '2026-11-06T12:03:23+09:00' && kept[0].hypertrophy_index === '73.0',
+        `kept ${JSON.stringify(kept)}`);
+      // The next verdict offers itself; a kept one left takes its offer away.
+      await toVerdict(page, '2a' + Array(20).fill('0').join('\r'));
+      o = await offerShown(page);
+      check(o.button && o.label.includes('Keep this result') && o.figures.includes('肥大症疑い 0'), `at the next verdict: ${JSON.stringify(o)}`);
+      await page.click('#keep-result');
+      await toVerdict(page, 'w');
+      check(!await shows(page, '#keep-result'), 'a kept verdict left still offers keeping');
+      // Left unkept by Ctrl-C, the end of the run: still offered.
+      await toVerdict(page, ALL_NO);
+      await toVerdict(page, '\x03');
+      o = await offerShown(page);
+      check(o.button && o.left, `after the run ended: ${JSON.stringify(o)}`);
+      check(Object.keys(await stored(page)).length === 2, 'kept without the button');
     } finally {
       await context.close();
     }
@@ -118,9 +155,10 @@ export default async function ({ test, check, open, newPage, browser, server, si
     }
   }, { not: { firefox: 'print media is emulated by Chromium\'s automation alone', webkit: 'print media is emulated by Chromium\'s automation alone' } });
 
-  // At a verdict the button is in the window beside the verdict's keys, in
-  // either view, and covers none of them.
-  await test('results: the keep button is in sight at a verdict and covers no key', async () => {
+  // At a verdict the button is in the window with the verdict's keys, in
+  // either view; there and once the verdict is left, it lies 24 px or more
+  // from every live key and looks unlike them.
+  await test('results: the keep button is in sight at a verdict, 24 px from every key and unlike them', async () => {
     // A phone's touch and a zoomed window's scale: Chromium's automation
     // alone emulates them; the same window sizes without them run everywhere.
     const chromiumOnly = 'touch and device scale are emulated by Chromium\'s automation alone';
@@ -152,24 +190,39 @@ export default async function ({ test, check, open, newPage, browser, server, si
           // Return typed next is the program's, not the toggle's.
           await page.evaluate(() => document.activeElement.blur());
         }
-        await toVerdict(page);
-        const boxes = await page.evaluate(() => {
-          const box = (e) => { const r = e.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; };
-          return {
-            button: box(document.getElementById('keep-result')),
-            keys: [...document.querySelectorAll('#keypad button:not([hidden])')].map(box),
-            width: document.documentElement.clientWidth,
-            height: document.documentElement.clientHeight,
-          };
-        });
-        const { button: b, keys } = boxes;
-        check(keys.length === 2, `${where}: ${keys.length} live keys at the verdict`);
-        check(b.left >= 0 && b.top >= 0 && b.right <= boxes.width && b.bottom <= boxes.height,
-          `${where}: the button is not in the window: ${JSON.stringify(b)}`);
-        check(b.bottom - b.top >= 44 && b.right - b.left >= 44, `${where}: the button is too small: ${JSON.stringify(b)}`);
-        for (const k of keys) {
-          const apart = b.right <= k.left || k.right <= b.left || b.bottom <= k.top || k.bottom <= b.top;
-          check(apart, `${where}: the button covers a key: ${JSON.stringify({ button: b, key: k })}`);
+        // At the verdict, and left for the knowledge screen and the menu
+        // (four keys).
+        for (const [keys, at, live] of [[VERDICT, 'the verdict', 2], ['t', 'knowledge', 0], ['z', 'the menu', 4]]) {
+          await toVerdict(page, keys);
+          await page.evaluate(() => window.scrollTo(0, 0));
+          const boxes = await page.evaluate(() => {
+            const box = (e) => { const r = e.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; };
+            const look = (e) => { const s = getComputedStyle(e); return `${s.backgroundColor} ${s.borderColor} ${s.borderRadius}`; };
+            const keys = [...document.querySelectorAll('#keypad button:not([hidden])')];
+            return {
+              button: box(document.getElementById('keep-result')),
+              keys: keys.map(box),
+              looks: keys.map(look),
+              look: look(document.getElementById('keep-result')),
+              width: document.documentElement.clientWidth,
+              height: document.documentElement.clientHeight,
+            };
+          });
+          const { button: b, keys: pad } = boxes;
+          check(live === 0 ? pad.length > 0 : pad.length === live, `${where}: ${pad.length} live keys at ${at}`);
+          if (at === 'the verdict') {
+            check(b.left >= 0 && b.top >= 0 && b.right <= boxes.width && b.bottom <= boxes.height,
+              `${where}: the button is not in the window: ${JSON.stringify(b)}`);
+          }
+          check(b.bottom - b.top >= 44 && b.right - b.left >= 44, `${where}, ${at}: the button is too small: ${JSON.stringify(b)}`);
+          for (const k of pad) {
+            // The distance between the two boxes, across and down.
+            const dx = Math.max(k.left - b.right, b.left - k.right, 0);
+            const dy = Math.max(k.top - b.bottom, b.top - k.bottom, 0);
+            check(Math.hypot(dx, dy) >= 24 - 0.5, `${where}, ${at}: the button is ${Math.hypot(dx, dy).toFixed(1)} px from a key: ${
+              JSON.stringify({ button: b, key: k })}`);
+          }
+          for (const l of boxes.looks) check(l !== boxes.look, `${where}, ${at}: the button looks like a key: ${l}`);
         }
       } finally {
         await context.close();
