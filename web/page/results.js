@@ -9,7 +9,7 @@
 // in a file. Another tab's changes show as they happen. Every text is in
 // index.html.
 
-import { localDate } from './dates.js';
+import { keptDate, localDate } from './dates.js';
 import { byId, part as partOf } from './dom.js';
 import { resultChart } from './results-chart.js';
 import { openStore } from './results-store.js';
@@ -33,6 +33,7 @@ export const keptResults = () => {
   const lasting = byId('results-lasting');
   const unexported = byId('results-unexported');
   const share = byId('results-share', HTMLButtonElement);
+  const link = byId('results-link');
   const input = byId('results-import', HTMLInputElement);
   const imported = byId('results-import-said');
   const texts = byId('results-texts', HTMLTemplateElement).content;
@@ -137,9 +138,22 @@ export const keptResults = () => {
     }
   });
 
-  // "2026-12-20T14:05:09+09:00" as the table shows it.
-  /** @param {string} date */
-  const when = (date) => `${date.slice(0, 10)} ${date.slice(11, 19)}`;
+  // The way to the kept results, from wherever the page is: the section
+  // scrolled into view, its title given the focus for a screen reader.
+  link.addEventListener('mousedown', (e) => e.preventDefault());
+  link.addEventListener('click', () => {
+    const title = byId('results-title');
+    title.tabIndex = -1;
+    const still = window.matchMedia('(prefers-reduced-motion: reduce)').matches;
+    section.scrollIntoView({ behavior: still ? 'auto' : 'smooth', block: 'start' });
+    title.focus({ preventScroll: true });
+  });
+
+  // "2026-12-20T14:05:09+09:00" as the table shows it: 2026年12月20日 14:05.
+  const when = keptDate;
+  // Each figure's column name, beside it where the table is laid out as a
+  // block a result (a narrow window).
+  const names = [...section.querySelectorAll('thead th')].slice(1, 5);
 
   /** @param {import('./types.js').KeptResult} r */
   function row(r) {
@@ -149,17 +163,23 @@ export const keptResults = () => {
     const time = document.createElement('time');
     time.dateTime = r.date;
     // The day and the time each whole, on one line or two.
-    const [day = '', clock = ''] = when(r.date).split(' ');
+    const shown = when(r.date);
+    const cut = shown.lastIndexOf(' ');
     /** @param {string} t */
     const span = (t) => Object.assign(document.createElement('span'), { textContent: t });
-    time.append(span(day), ' ', span(clock));
+    time.append(span(shown.slice(0, cut)), ' ', span(shown.slice(cut + 1)));
     th.append(time);
     tr.append(th);
-    for (const f of /** @type {const} */ (['hypertrophy', 'cancer', 'hypertrophy_index', 'cancer_index'])) {
+    (/** @type {const} */ (['hypertrophy', 'cancer', 'hypertrophy_index', 'cancer_index'])).forEach((f, i) => {
       const td = document.createElement('td');
-      td.textContent = r[f];
+      const name = document.createElement('span');
+      name.className = 'name';
+      name.append(...[...names[i].childNodes].map((n) => n.cloneNode(true)));
+      const figure = span(r[f]);
+      figure.className = 'figure';
+      td.append(name, figure);
       tr.append(td);
-    }
+    });
     const td = document.createElement('td');
     td.className = 'delete';
     const del = document.createElement('button');
@@ -227,7 +247,11 @@ export const keptResults = () => {
     part('refused').hidden = !refused;
     part('none').hidden = Boolean(refused) || kept.length > 0;
     part('import').hidden = Boolean(refused);
-    lasting.hidden = Boolean(refused);
+    // Nothing kept, nothing to warn of.
+    part('notice').hidden = Boolean(refused) || kept.length === 0;
+    lasting.hidden = part('notice').hidden;
+    link.hidden = kept.length === 0;
+    setCount(link, kept.length);
     lasting.dataset.lasting = keeps ? 'yes' : 'no';
     showWhen(lasting, [keeps ? 'yes' : 'no']);
     part('unreadable').hidden = unreadable.length === 0;

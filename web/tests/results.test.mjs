@@ -25,7 +25,7 @@ const stored = (page) => page.evaluate((prefix) => Object.fromEntries(
 const tableOf = (page, n) => page.waitForFunction((k) => document.querySelectorAll('#results tbody tr').length === k,
   n, { timeout: 5000 }).catch(() => {});
 const table = (page) => page.evaluate(() => [...document.querySelectorAll('#results tbody tr')].map((tr) => [
-  tr.querySelector('th time').dateTime, ...[...tr.querySelectorAll('td:not(.delete)')].map((td) => td.textContent)]));
+  tr.querySelector('th time').dateTime, ...[...tr.querySelectorAll('td:not(.delete) .figure')].map((td) => td.textContent)]));
 const shows = (page, selector) => page.evaluate((s) => {
   const e = document.querySelector(s);
   return Boolean(e && e.checkVisibility({ visibilityProperty: true }));
@@ -56,6 +56,13 @@ const STOP_CLOCK = (at) => {
 
     static now() { return window.pcClock; }
   };
+};
+
+// A kept date as the page and the paper show it, at its own clock:
+// "2026-11-06T12:03:23+09:00" as "2026年11月6日 12:03".
+const shownDate = (date) => {
+  const [y, m, d, h, min] = date.match(/^(\d+)-(\d+)-(\d+)T(\d+):(\d+)/).slice(1);
+  return `${y}年${Number(m)}月${Number(d)}日 ${h}:${min}`;
 };
 
 // The offset from UTC that Node's own time zone data gives the zone at an
@@ -230,6 +237,94 @@ export default async function ({ test, check, open, newPage, browser, server, si
     }
   });
 
+  // A phone held upright, large and small: the verdict's two scores and two
+  // indexes on the first screen, above the keys, without scrolling (the
+  // figures beside the keep offer, the program's screen as it is drawn).
+  for (const [width, height] of [[390, 844], [360, 640]]) {
+    await test(`results: at ${width}x${height} the verdict's figures show at once, above the keys`, async () => {
+      const { context, page } = await fresh({ viewport: { width, height } });
+      try {
+        await toVerdict(page);
+        const seen = await page.evaluate(() => {
+          const top = Math.min(...[...document.querySelectorAll('#keypad button:not([hidden])')].map((b) => b.getBoundingClientRect().top));
+          return [...document.querySelectorAll('#result-bar .keep-figures [data-field]')]
+            .filter((b) => b.checkVisibility({ visibilityProperty: true }))
+            .map((b) => { const r = b.getBoundingClientRect(); return { field: b.dataset.field, text: b.textContent, inSight: r.top >= 0 && r.bottom <= top }; });
+        });
+        const inSight = Object.fromEntries(seen.filter((f) => f.inSight).map((f) => [f.field, f.text]));
+        check(JSON.stringify(inSight) === JSON.stringify({ hypertrophy: '8', cancer: '6', hypertrophy_index: '73.0', cancer_index: '67.0' }),
+          `in sight above the keys: ${JSON.stringify(seen)}`);
+        check(await page.evaluate(() => window.scrollY) === 0, 'the page scrolled');
+      } finally {
+        await context.close();
+      }
+    });
+  }
+
+  await test('results: a fresh page says what keeping is and offers the import, no warning; once kept, one notice and a link to them', async () => {
+    const { context, page } = await fresh({ viewport: { width: 390, height: 844 } });
+    try {
+      await page.waitForFunction(() => !document.getElementById('results').hidden, null, { timeout: 5000 });
+      const parts = () => page.evaluate(() => [...document.querySelectorAll('#results > *, #results-lasting, #results-unexported')]
+        .filter((e) => e.checkVisibility({ visibilityProperty: true }) && e.tagName !== 'H2')
+        .map((e) => e.id || e.className));
+      check((await parts()).join() === 'results-none,results-import', `a fresh section shows ${await parts()}`);
+      check(!await shows(page, '#results-link'), 'a link to no results');
+      await toVerdict(page);
+      await page.click('#keep-result');
+      await page.waitForFunction(() => !document.getElementById('results-link').hidden, null, { timeout: 5000 });
+      check((await text(page, '#results-link')).includes('残した結果 1 件'), `the link reads ${await text(page, '#results-link')}`);
+      const kept = await parts();
+      check(kept.join() === 'results-list,results-notice,results-lasting,results-unexported,results-import',
+        `with one kept, the section shows ${kept}`);
+      // Weeks later: at the menu, the link with the count; a tap brings the
+      // results into sight.
+      await seed(page, [[`${PREFIX}0`, record('2026-01-05T09:00:00+09:00', '1', '1', '9.1', '11.1')]]);
+      await page.reload();
+      await settle(page);
+      await page.waitForFunction(() => /2 件/.test(document.getElementById('results-link').textContent), null, { timeout: 5000 }).catch(() => {});
+      check(await shows(page, '#results-link') && (await text(page, '#results-link')).includes('残した結果 2 件'),
+        `at the menu the link reads ${await text(page, '#results-link')}`);
+      const before = await page.evaluate(() => document.getElementById('results').getBoundingClientRect().top);
+      check(before > 844, `the results are in sight already, at ${before} px`);
+      await page.click('#results-link');
+      await page.waitForFunction(() => Math.abs(document.getElementById('results').getBoundingClientRect().top) < 2, null, { timeout: 5000 })
+        .catch(() => {});
+      const after = await page.evaluate(() => document.getElementById('results').getBoundingClientRect().top);
+      check(Math.abs(after) < 2, `after a tap the results start at ${after} px`);
+    } finally {
+      await context.close();
+    }
+  });
+
+  // Figures as long as the format allows, in a window of a phone held
+  // upright: nothing wider than it, no header over two lines.
+  await test('results: the table fits a 390 px window whatever figures it holds', async () => {
+    const { context, page } = await fresh({ viewport: { width: 390, height: 844 } });
+    try {
+      await seed(page, [
+        [`${PREFIX}0`, record('2026-01-05T09:00:00+09:00', '11', '9', '27.27272727', '100.0')],
+        [`${PREFIX}1`, record('2026-02-05T09:00:00+09:00', '10', '8', '81.8181818', '77.77777777')],
+      ]);
+      await page.reload();
+      await settle(page);
+      await tableOf(page, 2);
+      const laid = await page.evaluate(() => ({
+        page: document.documentElement.scrollWidth,
+        table: document.querySelector('#results table').getBoundingClientRect().right,
+        headers: [...document.querySelectorAll('#results th, #results td .name')]
+          .filter((e) => e.checkVisibility())
+          .map((e) => Math.round(e.getBoundingClientRect().height / parseFloat(getComputedStyle(e).lineHeight))),
+      }));
+      check(laid.page <= 390 && laid.table <= 390, `the page is ${laid.page} px wide, the table ends at ${laid.table}`);
+      check(laid.headers.length > 0 && laid.headers.every((n) => n <= 2), `names over ${Math.max(...laid.headers)} lines`);
+      check(JSON.stringify((await table(page))[0]) === JSON.stringify(['2026-01-05T09:00:00+09:00', '11', '9', '27.27272727', '100.0']),
+        `the table: ${JSON.stringify(await table(page))}`);
+    } finally {
+      await context.close();
+    }
+  });
+
   // Two kept results, in the table and the chart.
   async function keepTwo(page) {
     await toVerdict(page);
@@ -303,10 +398,10 @@ export default async function ({ test, check, open, newPage, browser, server, si
       const file = path.join(dir, 'results.pdf');
       await page.evaluate(() => window.dispatchEvent(new Event('beforeprint')));
       writeFileSync(file, await page.pdf({ preferCSSPageSize: true }));
-      const text = spawnSync('pdftotext', ['-layout', file, '-'], { encoding: 'utf8' }).stdout.replace(/\s+/g, '');
+      const text = spawnSync('pdftotext', ['-raw', file, '-'], { encoding: 'utf8' }).stdout.replace(/\s+/g, '');
       check(text.includes(expected(ALL_NO).rows[0].replace(/\s+/g, '')), 'the printout lacks the screen');
       for (const row of rows) {
-        const shown = `${row[0].slice(0, 10)}${row[0].slice(11, 19)}${row.slice(1).join('')}`;
+        const shown = `${shownDate(row[0]).replace(' ', '')}${row.slice(1).join('')}`;
         check(text.includes(shown), `the printout lacks the row ${shown}`);
       }
       check(!text.includes('CSV') && !text.includes('Deleteall'), 'the printout shows the section\'s buttons');
@@ -482,7 +577,7 @@ export default async function ({ test, check, open, newPage, browser, server, si
         window.confirm = (q) => { window.pcAsked.push(q); return y; };
       }, yes);
       const asked = () => page.evaluate(() => window.pcAsked);
-      const del = '#results button[aria-label="2026-02-05 09:30:00 の結果を消す / Delete the result of 2026-02-05 09:30:00"]';
+      const del = '#results button[aria-label="2026年2月5日 09:30 の結果を消す / Delete the result of 2026年2月5日 09:30"]';
       for (const [yes, left] of [[false, 3], [true, 2]]) {
         await answer(yes);
         await page.click(del);
