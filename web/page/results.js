@@ -11,6 +11,7 @@
 
 import { keptDate, localDate } from './dates.js';
 import { byId, part as partOf } from './dom.js';
+import { language, text as inLanguage } from './language.js';
 import { resultChart } from './results-chart.js';
 import { openStore } from './results-store.js';
 
@@ -38,7 +39,7 @@ export const keptResults = () => {
   const imported = byId('results-import-said');
   const texts = byId('results-texts', HTMLTemplateElement).content;
   /** @param {string} name */
-  const text = (name, date = '') => (partOf(texts, `[data-text="${name}"]`).textContent || '').replaceAll('{date}', date);
+  const text = (name, date = '') => inLanguage(partOf(texts, `[data-text="${name}"]`)).replaceAll('{date}', date);
 
   /** @type {import('./results-store.js').Store | null} */
   let store = null;
@@ -65,8 +66,10 @@ export const keptResults = () => {
     showWhen(button, [state]);
     if (state === 'offer') button.removeAttribute('aria-disabled');
     else button.setAttribute('aria-disabled', 'true');
-    said.textContent = state === 'offer' ? '' : state === 'kept' ? text('kept')
-      : (button.querySelector(`[data-when="${state}"]`)?.textContent ?? '').trim();
+    // Both languages' words, of which the page shows one.
+    const words = state === 'offer' ? null : state === 'kept' ? partOf(texts, '[data-text="kept"]')
+      : button.querySelector(`[data-when="${state}"]`);
+    said.replaceChildren(...words ? [...words.cloneNode(true).childNodes] : []);
   }
 
   // The verdict's date and figures beside the offer, so that they are in
@@ -79,10 +82,10 @@ export const keptResults = () => {
     for (const b of /** @type {NodeListOf<HTMLElement>} */ (bar.querySelectorAll('[data-field]'))) {
       b.textContent = of[b.dataset.field ?? ''] ?? '';
     }
-    const time = partOf(bar, '.keep-figures time', HTMLTimeElement);
     time.dateTime = date.toISOString();
     time.textContent = localDate(date);
   }
+  const time = partOf(bar, '.keep-figures time', HTMLTimeElement);
 
   /** @param {string} fields */
   function offer(fields) {
@@ -107,7 +110,7 @@ export const keptResults = () => {
     }
     bar.dataset.left = 'true';
     left.hidden = false;
-    said.textContent = text('left');
+    said.replaceChildren(...partOf(texts, '[data-text="left"]').cloneNode(true).childNodes);
   }
 
   // Asked for when a result is first kept or imported, never at load: one
@@ -312,9 +315,9 @@ export const keptResults = () => {
       fill('added', String(outcome.added));
       fill('already', String(outcome.already));
       fill('bad', String(outcome.bad.length));
-      // Each language's own list: "3、7" and "3, 7".
+      // Each language's own list, "3、7" and "3, 7", with its own separator.
       for (const e of /** @type {NodeListOf<HTMLElement>} */ (imported.querySelectorAll('.lines'))) {
-        e.textContent = outcome.bad.join(e.dataset.join ?? ', ');
+        e.textContent = outcome.bad.join(e.dataset.join ?? '');
       }
     }
     imported.dataset.state = outcome.state;
@@ -334,6 +337,11 @@ export const keptResults = () => {
     tell(outcome);
   });
 
+  // The accessible names drawn in the language shown.
+  language.subscribe(() => {
+    if (store) render();
+    if (verdict) time.textContent = localDate(verdict.date);
+  });
   opening.then((s) => {
     store = s;
     s.watch(render);

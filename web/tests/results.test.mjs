@@ -58,12 +58,9 @@ const STOP_CLOCK = (at) => {
   };
 };
 
-// A kept date as the page and the paper show it, at its own clock:
-// "2026-11-06T12:03:23+09:00" as "2026年11月6日 12:03".
-const shownDate = (date) => {
-  const [y, m, d, h, min] = date.match(/^(\d+)-(\d+)-(\d+)T(\d+):(\d+)/).slice(1);
-  return `${y}年${Number(m)}月${Number(d)}日 ${h}:${min}`;
-};
+// A kept date as the page in English and its paper show it, at its own
+// clock: "2026-11-06T12:03:23+09:00" as "2026-11-06 12:03".
+const shownDate = (date) => `${date.slice(0, 10)} ${date.slice(11, 16)}`;
 
 // The offset from UTC that Node's own time zone data gives the zone at an
 // instant, as "+09:00".
@@ -121,7 +118,8 @@ export default async function ({ test, check, open, newPage, browser, server, si
         await toVerdict(page, key);
         o = await offerShown(page);
         check(o.button && o.label.includes('Keep this result on this device'), `after ${key} the offer is gone: ${JSON.stringify(o)}`);
-        check(o.figuresShown && o.figures.includes('2026年11月6日 12:03') && /肥大症疑い 8、癌疑い 6、肥大化指数 73\.0 %、癌化指数 67\.0 %/.test(o.figures),
+        check(o.figuresShown && o.figures.includes('2026-11-06 12:03') && /肥大症疑い 8、癌疑い 6、肥大化指数 73\.0 %、癌化指数 67\.0 %/.test(o.figures) &&
+          /hypertrophy 8, cancer 6, hypertrophy index 73\.0 %, cancer index 67\.0 %/.test(o.figures),
           `after ${key} the figures read: ${o.figures}`);
         check(o.left && o.said.includes('まだ残していません'), `after ${key}, nothing says it was not kept: ${JSON.stringify(o)}`);
       }
@@ -147,6 +145,10 @@ export default async function ({ test, check, open, newPage, browser, server, si
       o = await offerShown(page);
       check(o.button && o.left, `after the run ended: ${JSON.stringify(o)}`);
       check(Object.keys(await stored(page)).length === 2, 'kept without the button');
+      // In Japanese, the date in its own form.
+      await page.click('#language');
+      const day = await page.evaluate(() => document.querySelector('#result-bar .keep-figures time').textContent);
+      check(day === '2026年11月6日 12:08', `the date reads ${day} in Japanese`);
     } finally {
       await context.close();
     }
@@ -273,7 +275,7 @@ export default async function ({ test, check, open, newPage, browser, server, si
       await toVerdict(page);
       await page.click('#keep-result');
       await page.waitForFunction(() => !document.getElementById('results-link').hidden, null, { timeout: 5000 });
-      check((await text(page, '#results-link')).includes('残した結果 1 件'), `the link reads ${await text(page, '#results-link')}`);
+      check((await text(page, '#results-link')).includes('Kept results: 1'), `the link reads ${await text(page, '#results-link')}`);
       const kept = await parts();
       check(kept.join() === 'results-list,results-notice,results-lasting,results-unexported,results-import',
         `with one kept, the section shows ${kept}`);
@@ -282,8 +284,8 @@ export default async function ({ test, check, open, newPage, browser, server, si
       await seed(page, [[`${PREFIX}0`, record('2026-01-05T09:00:00+09:00', '1', '1', '9.1', '11.1')]]);
       await page.reload();
       await settle(page);
-      await page.waitForFunction(() => /2 件/.test(document.getElementById('results-link').textContent), null, { timeout: 5000 }).catch(() => {});
-      check(await shows(page, '#results-link') && (await text(page, '#results-link')).includes('残した結果 2 件'),
+      await page.waitForFunction(() => /: 2/.test(document.getElementById('results-link').textContent), null, { timeout: 5000 }).catch(() => {});
+      check(await shows(page, '#results-link') && (await text(page, '#results-link')).includes('Kept results: 2'),
         `at the menu the link reads ${await text(page, '#results-link')}`);
       const before = await page.evaluate(() => document.getElementById('results').getBoundingClientRect().top);
       check(before > 844, `the results are in sight already, at ${before} px`);
@@ -577,7 +579,7 @@ export default async function ({ test, check, open, newPage, browser, server, si
         window.confirm = (q) => { window.pcAsked.push(q); return y; };
       }, yes);
       const asked = () => page.evaluate(() => window.pcAsked);
-      const del = '#results button[aria-label="2026年2月5日 09:30 の結果を消す / Delete the result of 2026年2月5日 09:30"]';
+      const del = '#results button[aria-label="Delete the result of 2026-02-05 09:30"]';
       for (const [yes, left] of [[false, 3], [true, 2]]) {
         await answer(yes);
         await page.click(del);
