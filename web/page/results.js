@@ -269,6 +269,14 @@ export const keptResults = () => {
     else drawChart();
   }
 
+  // What an export or a share did, in a line under the buttons.
+  const done = part('said');
+  /** @param {'exported' | 'shared'} what */
+  function tellDone(what) {
+    showWhen(done, [what]);
+    for (const f of done.querySelectorAll('.file')) f.textContent = FILE_NAME;
+  }
+
   byId('results-export').addEventListener('click', () => {
     if (!store) return;
     const blob = new Blob([store.csv(shown.results)], { type: 'text/csv;charset=utf-8' });
@@ -280,6 +288,7 @@ export const keptResults = () => {
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
     store.written(shown.results);
+    tellDone('exported');
     render();
   });
 
@@ -290,6 +299,7 @@ export const keptResults = () => {
     // Only a share the user saw through counts; called off, nothing left.
     navigator.share({ files: [csvFile()] }).then(() => {
       s.written(sent);
+      tellDone('shared');
       render();
     }, () => {});
   });

@@ -380,6 +380,18 @@ export default async function ({ test, check, open, newPage, browser, server, si
       check(exported && name === 'prostate-consult-results.csv', `named ${name}`);
       const want = [HEADER, ...rows.map((row) => row.join(','))].join('\n') + '\n';
       check(csv === want, `the export:\n${csv}\nthe table:\n${want}`);
+      // Said in a line, with the file's name.
+      const said = await text(page, '#results .results-said');
+      check(said.includes('Written to a file: prostate-consult-results.csv'), `after the export the page says "${said}"`);
+      // Delete all well apart from Export, and unlike it.
+      const apart = await page.evaluate(() => {
+        const [a, b] = ['results-export', 'results-clear'].map((id) => document.getElementById(id));
+        const [ra, rb] = [a, b].map((e) => e.getBoundingClientRect());
+        const dx = Math.max(rb.left - ra.right, ra.left - rb.right, 0);
+        const dy = Math.max(rb.top - ra.bottom, ra.top - rb.bottom, 0);
+        return { gap: Math.hypot(dx, dy), looks: [a, b].map((e) => getComputedStyle(e).borderColor) };
+      });
+      check(apart.gap >= 24 - 0.5 && apart.looks[0] !== apart.looks[1], `Delete all and Export: ${JSON.stringify(apart)}`);
     } finally {
       await context.close();
     }
