@@ -95,12 +95,15 @@ export const keptResults = () => {
     delete bar.dataset.left;
     left.hidden = true;
     bar.hidden = false;
+    // On paper after the verdict; away from one, the results alone.
+    section.toggleAttribute('data-at-verdict', true);
   }
 
   // The verdict is no longer on show: kept, the offer has done its work; not
   // kept, it stays until the next verdict, and says once that the result
   // was not kept.
   function withdraw() {
+    section.toggleAttribute('data-at-verdict', false);
     if (!verdict || bar.hidden || bar.dataset.left) return;
     if (button.dataset.state !== 'offer') {
       verdict = null;

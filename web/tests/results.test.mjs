@@ -419,6 +419,23 @@ export default async function ({ test, check, open, newPage, browser, server, si
         check(text.includes(shown), `the printout lacks the row ${shown}`);
       }
       check(!text.includes('CSV') && !text.includes('Deleteall'), 'the printout shows the section\'s buttons');
+      const pages = (f) => Number(spawnSync('pdfinfo', [f], { encoding: 'utf8' }).stdout.match(/^Pages:\s+(\d+)/m)?.[1]);
+      check(pages(file) === 2, `the verdict and the results on ${pages(file)} pages`);
+
+      // Printed at the menu: the results, under the title, the date and the
+      // disclaimer, not the menu.
+      await paste(page, 'w');
+      await settle(page);
+      const menu = path.join(dir, 'menu.pdf');
+      await page.evaluate(() => window.dispatchEvent(new Event('beforeprint')));
+      writeFileSync(menu, await page.pdf({ preferCSSPageSize: true }));
+      const atMenu = spawnSync('pdftotext', ['-raw', menu, '-'], { encoding: 'utf8' }).stdout.replace(/\s+/g, '');
+      const menuRow = expected('').rows.map((r) => r.replace(/\s+/g, '')).find((r) => r.includes('入力して下さい'));
+      check(!atMenu.includes(menuRow), 'printed at the menu, the paper shows the menu');
+      for (const want of ['Printed', 'Thisprogramgivesnomedicaldiagnosis.', ...rows.map((row) => `${shownDate(row[0]).replace(' ', '')}${row.slice(1).join('')}`)]) {
+        check(atMenu.includes(want), `printed at the menu, the paper lacks "${want}"`);
+      }
+      check(pages(menu) === 1, `printed at the menu on ${pages(menu)} pages`);
     } finally {
       await context.close();
       rmSync(dir, { recursive: true, force: true });
