@@ -1,8 +1,9 @@
 // Takes the pictures of the page in each of its languages, upright on a
 // phone (390x844, touch), in a fresh browser profile whose language is
 // Japanese, then English: the whole page at the main menu (with no result
-// kept, then with one), and the section
-// of kept results after a verdict is kept (one kept four weeks before it).
+// kept, then with one), the section of kept results after a verdict is kept
+// (one kept four weeks before it), and that section on an iPhone and where
+// the browser offers to install the page.
 // Prints the page's height at the main menu in each language, with no
 // result kept and with one.
 //   node web/tests/language-shot.mjs SITE_DIR OUT_DIR
@@ -43,6 +44,21 @@ for (const [name, locale] of [['ja', 'ja-JP'], ['en', 'en-GB']]) {
   await page.waitForFunction(() => document.querySelectorAll('#results tbody tr').length === 2);
   await page.locator('#results').screenshot({ path: path.join(outDir, `results-${name}.png`) });
   await context.close();
+  // On an iPhone (its Safari makes no offer to install: the steps), and
+  // where the browser offers to install the page (#install).
+  const IPHONE = 'Mozilla/5.0 (iPhone; CPU iPhone OS 18_2 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/18.2 Mobile/15E148 Safari/604.1';
+  for (const [kind, userAgent] of [['iphone', IPHONE], ['offer', undefined]]) {
+    const phone = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, locale, userAgent });
+    const p = await phone.newPage();
+    await p.goto(`${server.origin}/index.html?pause=0`);
+    await settle(p);
+    if (kind === 'offer') {
+      await p.evaluate(() => window.dispatchEvent(Object.assign(new Event('beforeinstallprompt'), { prompt: () => Promise.resolve() })));
+    }
+    await p.waitForFunction(() => !document.getElementById('results-lasting').hidden);
+    await p.locator('#results').screenshot({ path: path.join(outDir, `results-${kind}-${name}.png`) });
+    await phone.close();
+  }
 }
 await browser.close();
 await server.close();

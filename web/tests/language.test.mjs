@@ -81,7 +81,7 @@ const TEXTS = [
 // What each of those elements says in the language shown (its words of the
 // other language left out), and what of the page's words in that language's
 // place is in the other script; and every element of the other language's
-// words that the page still draws.
+// words that the page still draws, and of its own that it does not.
 const READ = (rows) => {
   const shown = document.documentElement.lang;
   const find = (selector) => {
@@ -110,9 +110,11 @@ const READ = (rows) => {
   return {
     lang: shown,
     rows: rows.map(([selector]) => { const el = find(selector); return el ? read(el) : null; }),
-    drawn: [...document.querySelectorAll('[data-lang]')].filter((e) => e.dataset.lang !== shown && getComputedStyle(e).display !== 'none')
+    drawn: [...document.querySelectorAll('[data-lang]')].filter((e) => e.dataset.lang !== shown && e.getClientRects().length > 0)
       .map((e) => e.textContent.trim()),
-    hiddenOwn: [...document.querySelectorAll('[data-lang]')].filter((e) => e.dataset.lang === shown && getComputedStyle(e).display === 'none')
+    // Of those whose place is drawn.
+    hiddenOwn: [...document.querySelectorAll('[data-lang]')]
+      .filter((e) => e.dataset.lang === shown && e.parentElement.getClientRects().length > 0 && e.getClientRects().length === 0)
       .map((e) => e.textContent.trim()),
   };
 };
