@@ -210,6 +210,14 @@ export const keptResults = () => {
     resultChart(svg, shown.results, width);
   }
   new ResizeObserver(() => { if (Math.floor(figure.clientWidth) !== chartWidth) drawChart(); }).observe(figure);
+  // On paper, the chart across A4's width inside print.css's margins (186 mm
+  // in CSS pixels) from whatever window it is printed, a date under every
+  // point; on the screen again after.
+  const PAPER_WIDTH = 703;
+  window.addEventListener('beforeprint', () => {
+    if (!figure.hidden) resultChart(svg, shown.results, PAPER_WIDTH, { every: true });
+  });
+  window.addEventListener('afterprint', () => { chartWidth = 0; drawChart(); });
 
   // A file of this page's CSV, to hand to the share sheet.
   const csvFile = () => new File([store ? store.csv(shown.results) : ''], FILE_NAME, { type: 'text/csv' });

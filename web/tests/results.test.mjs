@@ -436,6 +436,12 @@ export default async function ({ test, check, open, newPage, browser, server, si
         check(atMenu.includes(want), `printed at the menu, the paper lacks "${want}"`);
       }
       check(pages(menu) === 1, `printed at the menu on ${pages(menu)} pages`);
+      // The chart drawn for the paper's width, a date under every point.
+      const paper = await page.evaluate(() => {
+        const svg = document.querySelector('#results figure svg');
+        return { width: Number(svg.getAttribute('width')), dates: [...svg.querySelectorAll('text')].filter((t) => /^\d{4}-\d\d-\d\d$/.test(t.textContent)).length };
+      });
+      check(paper.width === 703 && paper.dates === rows.length, `the chart on paper: ${JSON.stringify(paper)}`);
     } finally {
       await context.close();
       rmSync(dir, { recursive: true, force: true });
