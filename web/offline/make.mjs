@@ -1,8 +1,10 @@
 // The parts of the site that make it installable and let it run offline,
 // made once the rest of the site is in place, from what the site then holds:
 //   icon-192.png, icon-512.png  icon.svg drawn by rsvg-convert, for the
-//                               manifest, and icon-32.png, the page's own
-//                               icon (a browser tab's is 16 or 32 pixels);
+//                               manifest, icon-32.png, the page's own
+//                               icon (a browser tab's is 16 or 32 pixels),
+//                               and icon-180.png, the one an iPhone or iPad
+//                               puts on its Home Screen (apple-touch-icon);
 //   manifest.webmanifest        named after the page's title;
 //   sw.js                       the worker (sw.js here), after a list of every
 //                               other file of the site with its SHA-256 and a
@@ -20,6 +22,7 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 
 const ICONS = [192, 512];
 const FAVICON = 32;
+const TOUCH = 180;
 // The page's background (page.css), for the splash screen and the title bar.
 const COLOUR = '#000000';
 
@@ -31,7 +34,7 @@ function put(file, data) {
 }
 
 export function writeIcons(siteDir, rsvg) {
-  for (const size of [...ICONS, FAVICON]) {
+  for (const size of [...ICONS, FAVICON, TOUCH]) {
     const png = execFileSync(rsvg, ['-w', String(size), '-h', String(size), path.join(here, 'icon.svg')]);
     put(path.join(siteDir, `icon-${size}.png`), png);
   }

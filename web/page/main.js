@@ -14,6 +14,8 @@ import { byId, part } from './dom.js';
 import { GRID, fitter, fontReady } from './fit.js';
 import { focus } from './focus.js';
 import { grid } from './grid.js';
+import { installing } from './install.js';
+import { language, languages } from './language.js';
 import { motion } from './motion.js';
 import { offline } from './offline.js';
 import { printing } from './print.js';
@@ -24,6 +26,8 @@ import { run } from './run.js';
 import { saving } from './save.js';
 import { screen } from './screen.js';
 
+// The page's words in their language before anything is laid out.
+languages(byId('language'));
 const font = fontReady();
 const main = part(document, 'main');
 const screenBox = byId('screen');
@@ -45,7 +49,10 @@ const firstScreen = new Promise((resolve) => {
 const pageFitted = Promise.all([font, firstScreen]).then(() => fitPage());
 pageFitted.then((size) => {
   screenBox.style.fontSize = `${size}px`;
-  window.addEventListener('resize', () => { screenBox.style.fontSize = `${fitPage()}px`; });
+  const refit = () => { screenBox.style.fontSize = `${fitPage()}px`; };
+  window.addEventListener('resize', refit);
+  // The tools' words are of another length in the other language.
+  language.subscribe(refit);
 });
 
 grid(screenBox, screen);
@@ -53,8 +60,10 @@ reading(byId('reading'), screen);
 blink();
 const ring = bell(screenBox);
 const focusBack = focus(screenBox);
+byId('language').addEventListener('click', (e) => focusBack(e));
 motion(byId('blink-stop'));
 const results = keptResults();
+installing();
 run({ screen, ring, focusBack, pageFitted, results });
 // The printout is no part of the first screen: made once that shows, in a
 // task of its own (a fifth of the page's first task on a slow phone), or at

@@ -7,7 +7,7 @@
 // in a palette made for white paper, every blinking text in full, with the
 // page's title, the date and time of printing and the disclaimer.
 
-import { byId } from './dom.js';
+import { byId, part } from './dom.js';
 import { ink, paper as screenPaper } from './palette.js';
 
 // screen: the store; focusBack(event): the focus back to the screen.
@@ -22,10 +22,12 @@ export const printing = (screen, focusBack) => {
   const head = document.createElement('p');
   head.className = 'print-head';
   const title = document.createElement('span');
-  const when = document.createElement('span');
+  // The time of printing, in the page's words (index.html's #print-texts).
+  const when = /** @type {HTMLElement} */ (part(byId('print-texts', HTMLTemplateElement).content, '[data-text="printed"]').cloneNode(true));
   head.append(title, ' ', when);
   const grid = document.createElement('div');
   grid.className = 'print-grid';
+  grid.lang = 'ja';
   printout.append(head, grid);
   byId('screen').after(printout);
   const disclaimer = document.getElementById('disclaimer');
@@ -78,6 +80,11 @@ export const printing = (screen, focusBack) => {
   /** @param {Date} d */
   const stamp = (d) => `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())} ${two(d.getHours())}:${two(d.getMinutes())}`;
 
+  function stamped() {
+    const now = stamp(new Date());
+    for (const s of when.querySelectorAll('.stamp')) s.textContent = now;
+  }
+
   /** @type {import('./types.js').Cell[][]} */
   const drawn = [];
   /** @param {import('./types.js').Snapshot} snapshot */
@@ -110,19 +117,21 @@ export const printing = (screen, focusBack) => {
         return span;
       }));
     });
-    when.textContent = `印刷日時 ${stamp(new Date())}`;
+    stamped();
   }
   grid.replaceChildren(...Array.from({ length: screen.ROWS }, () => {
     const div = document.createElement('div');
     div.className = 'print-row';
     return div;
   }));
+  // The program's name, which is Japanese in either language.
   title.textContent = document.title;
+  title.lang = 'ja';
   draw(screen.get());
   screen.subscribe(draw);
 
   // The time of printing, as late as the browser says.
-  window.addEventListener('beforeprint', () => { when.textContent = `印刷日時 ${stamp(new Date())}`; });
+  window.addEventListener('beforeprint', stamped);
   const button = byId('print');
   button.addEventListener('mousedown', (e) => e.preventDefault());
   button.addEventListener('click', (e) => {

@@ -14,7 +14,9 @@ export const reader = (screen) => {
   const region = document.createElement('section');
   region.id = 'screen-text';
   region.className = 'visually-hidden';
-  region.setAttribute('aria-label', '画面');
+  // Named as the grid is, in the page's language; the program's words.
+  region.setAttribute('aria-labelledby', 'screen-name');
+  region.lang = 'ja';
   region.setAttribute('aria-live', 'polite');
   byId('screen').after(region);
 

@@ -10,6 +10,7 @@
 // index.html.
 
 import { byId, part as partOf } from './dom.js';
+import { language, text as inLanguage } from './language.js';
 import { resultChart } from './results-chart.js';
 import { openStore } from './results-store.js';
 
@@ -35,7 +36,7 @@ export const keptResults = () => {
   const imported = byId('results-import-said');
   const texts = byId('results-texts', HTMLTemplateElement).content;
   /** @param {string} name */
-  const text = (name, date = '') => (partOf(texts, `[data-text="${name}"]`).textContent || '').replaceAll('{date}', date);
+  const text = (name, date = '') => inLanguage(partOf(texts, `[data-text="${name}"]`)).replaceAll('{date}', date);
 
   /** @type {import('./results-store.js').Store | null} */
   let store = null;
@@ -62,8 +63,10 @@ export const keptResults = () => {
     showWhen(button, [state]);
     if (state === 'offer') button.removeAttribute('aria-disabled');
     else button.setAttribute('aria-disabled', 'true');
-    said.textContent = state === 'offer' ? '' : state === 'kept' ? text('kept')
-      : (button.querySelector(`[data-when="${state}"]`)?.textContent ?? '').trim();
+    // Both languages' words, of which the page shows one.
+    const words = state === 'offer' ? null : state === 'kept' ? partOf(texts, '[data-text="kept"]')
+      : button.querySelector(`[data-when="${state}"]`);
+    said.replaceChildren(...words ? [...words.cloneNode(true).childNodes] : []);
   }
 
   /** @param {string} fields */
@@ -258,9 +261,9 @@ export const keptResults = () => {
       fill('added', String(outcome.added));
       fill('already', String(outcome.already));
       fill('bad', String(outcome.bad.length));
-      // Each language's own list: "3、7" and "3, 7".
+      // Each language's own list, "3、7" and "3, 7", with its own separator.
       for (const e of /** @type {NodeListOf<HTMLElement>} */ (imported.querySelectorAll('.lines'))) {
-        e.textContent = outcome.bad.join(e.dataset.join ?? ', ');
+        e.textContent = outcome.bad.join(e.dataset.join ?? '');
       }
     }
     imported.dataset.state = outcome.state;
@@ -280,6 +283,8 @@ export const keptResults = () => {
     tell(outcome);
   });
 
+  // The accessible names drawn in the language shown.
+  language.subscribe(() => { if (store) render(); });
   opening.then((s) => {
     store = s;
     s.watch(render);

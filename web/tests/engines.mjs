@@ -14,7 +14,9 @@
 // setViewportSize({ width, height }), waitForTimeout(ms),
 // screenshot({ path }), close(). newPage's options: viewport, reducedMotion
 // ('reduce'), timezone (an IANA name), init (a function run before the
-// page's own scripts), alone (storage of its own), beside (a page whose
+// page's own scripts), languages (the browser's languages, first
+// first: Chromium takes the first alone, WebKitGTK none, as it takes them
+// from the system's locale), alone (storage of its own), beside (a page whose
 // storage it shares, as a second tab), unwatched (its errors and requests
 // kept out of errors and seen). Without any of them a page shares
 // the engine's one default storage with the other such pages.
@@ -75,12 +77,12 @@ async function chromiumEngine() {
   };
   return {
     engine: 'chromium', errors, seen, browser, context: shared, watch,
-    async newPage({ viewport, reducedMotion, timezone, init, alone, beside, unwatched } = {}) {
+    async newPage({ viewport, reducedMotion, timezone, init, languages, alone, beside, unwatched } = {}) {
       let context = shared;
       let own = false;
       if (beside) context = beside.context();
-      else if (viewport || reducedMotion || timezone || init || alone || unwatched) {
-        context = await browser.newContext({ viewport: viewport || VIEWPORT, reducedMotion, timezoneId: timezone });
+      else if (viewport || reducedMotion || timezone || init || languages || alone || unwatched) {
+        context = await browser.newContext({ viewport: viewport || VIEWPORT, reducedMotion, timezoneId: timezone, locale: languages?.[0] });
         if (!unwatched) watch(context);
         own = true;
         if (init) await context.addInitScript(init);
@@ -142,8 +144,10 @@ async function firefoxEngine() {
     extraPrefsFirefox: { 'network.proxy.type': 0, ...prefs },
   });
   const browser = await launch();
-  // Reduced motion is a preference of the whole browser, set at its start.
+  // Reduced motion and the languages are preferences of the whole browser,
+  // set at its start.
   let still = null;
+  const speaking = new Map();
   const shared = await browser.createBrowserContext();
   const watch = async (page) => {
     page.on('request', (r) => seen.push(r.url()));
@@ -153,11 +157,16 @@ async function firefoxEngine() {
   };
   return {
     engine: 'firefox', errors, seen,
-    async newPage({ viewport, reducedMotion, timezone, init, alone, beside, unwatched } = {}) {
+    async newPage({ viewport, reducedMotion, timezone, init, languages, alone, beside, unwatched } = {}) {
       let context = shared;
       let own = false;
       if (beside) context = beside.browserContext();
-      else if (reducedMotion) {
+      else if (languages) {
+        const key = languages.join(',');
+        if (!speaking.has(key)) speaking.set(key, await launch({ 'intl.accept_languages': key }));
+        context = await speaking.get(key).createBrowserContext();
+        own = true;
+      } else if (reducedMotion) {
         still ||= await launch({ 'ui.prefersReducedMotion': 1 });
         context = await still.createBrowserContext();
         own = true;
@@ -174,6 +183,7 @@ async function firefoxEngine() {
     },
     async close() {
       if (still) await still.close();
+      for (const b of speaking.values()) await b.close();
       await browser.close();
     },
   };
@@ -404,8 +414,9 @@ async function webkitEngine() {
   const engine = { engine: 'webkit', errors: [], seen: [], wd: wd.default || wd, display };
   const shared = await WebDriverSession.start(engine);
   const sessions = new Set();
-  engine.newPage = async ({ viewport, reducedMotion, timezone, init, alone, beside, unwatched } = {}) => {
+  engine.newPage = async ({ viewport, reducedMotion, timezone, init, languages, alone, beside, unwatched } = {}) => {
     if (init) throw new Error('WebKitWebDriver cannot run a script before the page\'s own');
+    if (languages) throw new Error('WebKitGTK takes its languages from the system\'s locale');
     let session = shared;
     let own = false;
     if (beside) session = beside.session;

@@ -5,7 +5,7 @@
 // lie inside the window; the key pad stays in one place from screen to
 // screen; pressing keys never scrolls; nothing jumps (layout shift); and the
 // grid's text is as large as the window allows.
-import { VERDICT, settle, typeKeys } from './harness.mjs';
+import { VERDICT, inLanguage, settle, typeKeys } from './harness.mjs';
 
 // Touch, and a watch on layout shifts from before the page's own scripts,
 // are Chromium's automation's alone.
@@ -170,15 +170,18 @@ export default async function ({ engine, test, check, browser, newPage, server }
   // Each engine draws buttons in its own control font, and a desktop one
   // keeps a scroll bar's gutter: on a phone's width the four tools above the
   // screen still take two rows, not three.
-  await test('390x844: the tools above the screen take two rows', async () => {
+  await test('390x844: the tools above the screen take two rows at most, in either language', async () => {
     const page = await newPage({ viewport: { width: 390, height: 844 } });
     try {
       await page.goto(`${server.origin}/index.html?pause=0`);
       await settle(page);
-      const tops = await page.evaluate(() => [...document.querySelectorAll('#tools button')]
-        .filter((b) => b.checkVisibility()).map((b) => Math.round(b.getBoundingClientRect().top)));
-      check(tops.length === 4, `${tops.length} tools show`);
-      check(new Set(tops).size === 2, `the tools take ${new Set(tops).size} rows (tops ${tops})`);
+      for (const lang of ['ja', 'en']) {
+        await inLanguage(page, lang);
+        const tops = await page.evaluate(() => [...document.querySelectorAll('#tools button')]
+          .filter((b) => b.checkVisibility()).map((b) => Math.round(b.getBoundingClientRect().top)));
+        check(tops.length === 5, `${lang}: ${tops.length} tools show`);
+        check(new Set(tops).size <= 2, `${lang}: the tools take ${new Set(tops).size} rows (tops ${tops})`);
+      }
     } finally {
       await page.close();
     }

@@ -99,6 +99,16 @@ export async function pressButtons(page, keys) {
   for (const ch of keys) await page.click(`#keypad button[data-key="${ch.charCodeAt(0)}"]`);
 }
 
+// Shows the page's own words in lang ('ja' or 'en') for this visit, as the
+// #language switch does, and leaves the choice kept on the device as it was
+// (pages may share their storage).
+export async function inLanguage(page, lang) {
+  const kept = await page.evaluate(() => localStorage.getItem('pc-language'));
+  if (await page.evaluate(() => document.documentElement.lang) !== lang) await page.click('#language');
+  await page.waitForFunction((l) => document.documentElement.lang === l, lang, { timeout: 5000 });
+  await page.evaluate((k) => (k === null ? localStorage.removeItem('pc-language') : localStorage.setItem('pc-language', k)), kept);
+}
+
 // Until the program waits for a key or has ended, and the key pad's keys
 // take presses (a moment after they show).
 export async function settle(page, timeout = 30000) {

@@ -1,8 +1,8 @@
 // The key pad follows the screen: it shows exactly the keys the screen takes,
 // each labelled with its meaning there, and only while it waits for a key;
-// a screen reader finds those keys and no others, in a group whose English
-// name is marked as English.
-import { readScreen, settle, typeKeys } from './harness.mjs';
+// a screen reader finds those keys and no others, in a group named in the
+// page's language, their meanings (the program's) marked as Japanese.
+import { inLanguage, readScreen, settle, typeKeys } from './harness.mjs';
 
 // The buttons that show, as "key meaning" strings, in the key pad's order.
 function liveKeys(page) {
@@ -64,17 +64,18 @@ export default async function ({ test, check, open, sameScreen }) {
     await page.close();
   });
 
-  await test('a screen reader finds only the live keys, in a group named in two languages', async () => {
+  await test('a screen reader finds only the live keys, in a group named in the page\'s language', async () => {
     const page = await open();
-    for (const [keys, want] of LIVE) {
+    for (const [[keys, want], lang, name] of LIVE.map((live, i) => [live, ...(i % 2 ? ['ja', 'キー'] : ['en', 'Keys'])])) {
+      await inLanguage(page, lang);
       await typeKeys(page, keys);
       await settle(page);
       const t = await tree(page);
       check(t.buttons.join() === want.join(), `after "${keys}": the accessibility tree has ${JSON.stringify(t.buttons)}`);
-      check(t.group === 'キー / Keys', `the key pad's group is named ${JSON.stringify(t.group)}`);
+      check(t.group === name, `the key pad's group is named ${JSON.stringify(t.group)} in ${lang}`);
     }
-    const english = await page.$$eval('#keypad [lang="en"]', (els) => els.map((e) => e.textContent));
-    check(english.join() === 'Keys', `English in the key pad marked: ${JSON.stringify(english)}`);
+    const japanese = await page.$$eval('#keypad button', (els) => els.every((b) => b.querySelector('.meaning').closest('[lang]').lang === 'ja'));
+    check(japanese, 'the program\'s meanings of the keys are not marked lang="ja"');
     await typeKeys(page, '\x03');
     check(await settle(page) === 'ended', 'Ctrl-C did not end the run');
     check((await tree(page)).buttons.length === 0, 'keys still in the accessibility tree after the end');

@@ -61,8 +61,9 @@ const notice = (page) => page.evaluate(() => {
   return {
     live: bar ? bar.getAttribute('role') || bar.getAttribute('aria-live') : null,
     text: bar ? bar.textContent.replace(/\s+/g, ' ').trim() : '',
-    english: bar ? [...bar.querySelectorAll('[lang="en"]')].map((e) => e.textContent.trim()) : [],
-    loadEnglish: Boolean(load && load.querySelector('[lang="en"]')),
+    // What shows, in the page's language.
+    shownText: bar ? bar.innerText.replace(/\s+/g, ' ').trim() : '',
+    lang: document.documentElement.lang,
     shown: Boolean(load && inSight(load) && inSight(bar.firstElementChild)),
   };
 });
@@ -214,8 +215,8 @@ export default async function ({ test, check, siteDir, sameScreen }) {
         await p.waitForFunction(() => document.querySelector('#update-bar .update-load'), null, { timeout: 10000 }).catch(() => {});
         const n = await notice(p);
         check(n.shown, `no notice in sight: ${JSON.stringify(n)}`);
-        check(/新しい版/.test(n.text) && n.english.some((e) => /new version/i.test(e)) && n.loadEnglish,
-          `the notice lacks its Japanese or its English marked lang="en": ${JSON.stringify(n)}`);
+        check(n.lang === 'en' && /new version.*Load it.*Later/i.test(n.shownText) && !/[ぁ-ん]/.test(n.shownText),
+          `the notice is not in the page's English alone: ${JSON.stringify(n)}`);
         check(await build(p) === 'A', 'a page switched builds on its own');
       }
       // With another page open, a reload keeps the build it has, and offers the new one again.

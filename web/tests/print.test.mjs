@@ -13,7 +13,7 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { VERDICT, settle, typeKeys } from './harness.mjs';
+import { VERDICT, inLanguage, settle, typeKeys } from './harness.mjs';
 
 function poppler(tool, args) {
   const r = spawnSync(tool, args, { encoding: 'utf8' });
@@ -59,7 +59,7 @@ export default async function ({ test, check, open, newPage, server, expected, p
     }
   });
 
-  await test('the verdict prints on one A4 page, whole and as text, in both blink phases', async () => {
+  await test('the verdict prints on one A4 page, whole and as text, in both blink phases, in either language', async () => {
     const dir = mkdtempSync(path.join(tmpdir(), 'pc-print-'));
     const page = await open();
     try {
@@ -76,7 +76,14 @@ export default async function ({ test, check, open, newPage, server, expected, p
         const d = new Date();
         return [d.getFullYear(), d.getMonth() + 1, d.getDate()].map((n) => String(n).padStart(2, '0')).join('-');
       });
-      for (const off of [false, true]) {
+      // The page's own words in one language, the other in the other phase.
+      const words = {
+        en: { printed: 'Printed', disclaimer: 'Thisprogramgivesnomedicaldiagnosis.', other: '医師の診断に代わるものではありません' },
+        ja: { printed: '印刷日時', disclaimer: '医師の診断に代わるものではありません', other: 'Thisprogramgivesnomedicaldiagnosis.' },
+      };
+      for (const [off, lang] of [[false, 'en'], [true, 'ja']]) {
+        await inLanguage(page, lang);
+        const said = words[lang];
         // Just after the blink turns to the phase, well inside its half second.
         await page.waitForFunction((o) => document.body.classList.contains('blink-off') !== o, off, { polling: 10 });
         await page.waitForFunction((o) => document.body.classList.contains('blink-off') === o, off, { polling: 10 });
@@ -93,17 +100,19 @@ export default async function ({ test, check, open, newPage, server, expected, p
         for (const row of expected(VERDICT).rows.map(squeeze).filter(Boolean)) {
           check(text.includes(row), `${phase}: the printout lacks "${row}"`);
         }
-        for (const want of [await page.title(), `印刷日時${today}`]) {
+        for (const want of [await page.title(), `${said.printed}${today}`]) {
           check(text.includes(squeeze(want)), `${phase}: the printout lacks "${want}"`);
         }
-        for (const once of ['医師の診断に代わるものではありません', 'Thisprogramgivesnomedicaldiagnosis.']) {
-          const times = text.split(once).length - 1;
-          check(times === 1, `${phase}: the printout holds "${once}" ${times} times`);
+        for (const [words, want] of [[said.disclaimer, 1], [said.other, 0]]) {
+          const times = text.split(words).length - 1;
+          check(times === want, `${phase}, ${lang}: the printout holds "${words}" ${times} times`);
         }
         // The browser's own printing, as often as it comes.
         await page.evaluate(() => window.dispatchEvent(new Event('beforeprint')));
-        for (const control of ['メニューへ戻る', '改行', 'Print', 'Save', 'Startagain', 'Nothingyoutype']) {
-          check(!text.includes(control), `${phase}: the printout shows "${control}"`);
+        // (Its own header says when it was printed.)
+        const rest = text.replace(squeeze(`${said.printed}${today}`), '');
+        for (const control of ['メニューへ戻る', '改行', 'Print', 'Save', 'Startagain', 'Nothingyoutype', '印刷', '最初からもう一度']) {
+          check(!rest.includes(control), `${phase}: the printout shows "${control}"`);
         }
       }
 

@@ -3,7 +3,7 @@
 // it), announced through a polite live region as it changes; the key pad's
 // buttons named by key and meaning; one heading; the page in Japanese,
 // English marked as English; and a message when JavaScript is off.
-import { VERDICT, settle, typeKeys } from './harness.mjs';
+import { VERDICT, inLanguage, settle, typeKeys } from './harness.mjs';
 
 // Reading the accessibility tree and turning JavaScript off are Chromium's
 // automation's alone.
@@ -181,23 +181,32 @@ export default async function ({ test, check, browser, open, server, expected })
     }
   }, { not: CHROMIUM_ONLY(TREE) });
 
-  await test('one heading, and every English sentence marked lang="en"', async () => {
+  await test('one heading, and every text marked with its language, in either language of the page', async () => {
     const page = await open('?pause=0', { alone: true });
     try {
       await page.goto(`${server.origin}/index.html?pause=0`);
       await settle(page);
-      const r = await page.evaluate(() => {
-        const unmarked = [];
-        const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
-        for (let n = walker.nextNode(); n; n = walker.nextNode()) {
-          const el = n.parentElement;
-          if (el.closest('#screen, #screen-text, #printout, script, style, noscript')) continue;
-          if (/[A-Za-z]{3,}/.test(n.textContent) && el.closest('[lang]').lang !== 'en') unmarked.push(n.textContent.trim());
-        }
-        return { headings: [...document.querySelectorAll('h1')].map((h) => h.textContent), title: document.title, unmarked };
-      });
-      eq(r.headings, [r.title], 'headings');
-      eq(r.unmarked, [], 'English not marked');
+      for (const lang of ['en', 'ja']) {
+        await inLanguage(page, lang);
+        const r = await page.evaluate(() => {
+          const unmarked = [];
+          const shown = document.documentElement.lang;
+          const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+          for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+            const el = n.parentElement;
+            if (el.closest('#screen, #screen-text, #printout .print-grid, script, style, noscript')) continue;
+            // Not the other language's words, which do not show.
+            const pair = el.closest('[data-lang]');
+            if (pair && pair.dataset.lang !== shown) continue;
+            const said = el.closest('[lang]').lang;
+            if (/[A-Za-z]{3,}/.test(n.textContent) && said !== 'en') unmarked.push(`${said}: ${n.textContent.trim()}`);
+            if (/[\u3040-\u30ff\u4e00-\u9fff]/.test(n.textContent) && said !== 'ja') unmarked.push(`${said}: ${n.textContent.trim()}`);
+          }
+          return { headings: [...document.querySelectorAll('h1')].map((h) => h.textContent), title: document.title, unmarked };
+        });
+        eq(r.headings, [r.title], 'headings');
+        eq(r.unmarked, [], `${lang}: texts not marked with their language`);
+      }
     } finally {
       await page.close();
     }

@@ -245,7 +245,8 @@ export default async function ({ test, check, open, browser, server, expected, e
       await page.tap('#view-toggle');
       s = await shows();
       check(s.grid && !s.reading, `after a tap: grid ${s.grid}, reading view ${s.reading}`);
-      check(/大きな文字/.test(s.label), `the toggle reads "${s.label}" over the grid`);
+      // In the browser's language, English (the table of texts in language.test.mjs has both).
+      check(s.label === 'Large text', `the toggle reads "${s.label}" over the grid`);
       await page.reload();
       await settle(page);
       s = await shows();
@@ -253,12 +254,11 @@ export default async function ({ test, check, open, browser, server, expected, e
       await page.tap('#view-toggle');
       s = await shows();
       check(!s.grid && s.reading, `after another tap: grid ${s.grid}, reading view ${s.reading}`);
-      check(/元の画面/.test(s.label), `the toggle reads "${s.label}" over the reading view`);
+      check(s.label === 'Exact screen', `the toggle reads "${s.label}" over the reading view`);
       // The view drawn on a new screen after the switch.
       await typeKeys(page, '2a');
       await settle(page);
       sameText('2a', (await reading(page)).text, 'a question after switching back');
-      check(await page.locator('#view-toggle [lang="en"]').count() === 2, 'the toggle\'s English is not marked lang="en"');
     } finally {
       await context.close();
     }

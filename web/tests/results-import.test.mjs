@@ -39,8 +39,8 @@ const shows = (page, selector) => page.evaluate((s) => {
   const e = document.querySelector(s);
   return Boolean(e && e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden');
 }, selector);
-// A part's English text (its sentences for people who read no Japanese).
-const english = (page, selector) => page.evaluate((s) => [...document.querySelectorAll(`${s} [lang="en"]`)]
+// A part's English text, as the page shows it in the browser's language here.
+const english = (page, selector) => page.evaluate((s) => [...document.querySelectorAll(`${s} [data-lang="en"]`)]
   .filter((e) => e.getClientRects().length > 0).map((e) => e.textContent.replace(/\s+/g, ' ').trim()).join(' '), selector);
 const textOf = (page, selector) => page.evaluate((s) => document.querySelector(s)?.textContent ?? '', selector);
 const entry = (date, h, c, hi, ci) => JSON.stringify({ date, hypertrophy: h, cancer: c, hypertrophy_index: hi, cancer_index: ci });

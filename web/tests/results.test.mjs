@@ -429,7 +429,7 @@ export default async function ({ test, check, open, newPage, browser, server, si
         window.confirm = (q) => { window.pcAsked.push(q); return y; };
       }, yes);
       const asked = () => page.evaluate(() => window.pcAsked);
-      const del = '#results button[aria-label="2026-02-05 09:30:00 の結果を消す / Delete the result of 2026-02-05 09:30:00"]';
+      const del = '#results button[aria-label="Delete the result of 2026-02-05 09:30:00"]';
       for (const [yes, left] of [[false, 3], [true, 2]]) {
         await answer(yes);
         await page.click(del);
