@@ -76,6 +76,7 @@ Screen ask_question(Console& console, int n) {
   }
   const int amount = choice->then == Answer::yes ? q.amount_yes : q.amount_no;
   console.set_counter(q.counter, console.read_counter(q.counter) + amount);
+  if (n == 1) console.answering();
 
   if (n < static_cast<int>(QUESTION_CATALOGUE.size())) return {ask_question, n + 1};
   return {show_verdict};

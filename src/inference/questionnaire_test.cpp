@@ -8,6 +8,7 @@
 #include "inference/screens.hpp"
 #include "support/keys.hpp"
 #include "support/memory_io.hpp"
+#include "terminal/result.hpp"
 #include "texts/diagnosis_menu.hpp"
 #include "texts/prompts.hpp"
 
@@ -46,6 +47,36 @@ TEST(QuestionnaireTest, EachQuestionFeedsItsOwnSide) {
     const bool hypertrophy = side[static_cast<std::size_t>(n - 1)] == 'H';
     EXPECT_EQ(f.console.read_counter(HYPERTROPHY_COUNTER), hypertrophy ? 12 : 11) << "question " << n;
     EXPECT_EQ(f.console.read_counter(CANCER_COUNTER), hypertrophy ? 9 : 10) << "question " << n;
+  }
+}
+
+// A platform hears of a consultation's answers from the first one, and of
+// its verdict once it shows: between the two, answers would be lost.
+TEST(QuestionnaireTest, TellsTheSinkOfTheFirstAnswerOnceAndThenOfTheVerdict) {
+  struct Heard : terminal::ResultSink {
+    std::vector<std::string> told;
+    void keep(const terminal::Result&) override { told.emplace_back("verdict"); }
+    void answering() override { told.emplace_back("answering"); }
+  };
+  struct Case {
+    std::string keys;
+    std::vector<std::string> told;
+  } cases[] = {
+      {"2a", {}},                                  // a question shown, none answered
+      {"2ax", {}},                                 // a wrong key answers nothing
+      {"2ax1", {"answering"}},
+      {"2a1\r0\r1", {"answering"}},            // told once, not at every answer
+      {testing_support::consultation_keys(std::string(20, '1')), {"answering", "verdict"}},
+      {testing_support::consultation_keys(std::string(20, '0')) + "w2a1", {"answering", "verdict", "answering"}},
+  };
+  for (const Case& c : cases) {
+    Heard sink;
+    terminal::MemoryOutput out;
+    terminal::ScriptInput in(c.keys);
+    terminal::CountingPause pause{&out};
+    Console console{out, in, pause, terminal::ConsoleOptions{.results = &sink}};
+    terminal::run_until_halt(console, dialogue::run_dialogue);
+    EXPECT_EQ(sink.told, c.told) << c.keys;
   }
 }
 

@@ -141,4 +141,8 @@ void Console::keep_result(const Result& result) {
   if (options_.results != nullptr) options_.results->keep(result);
 }
 
+void Console::answering() {
+  if (options_.results != nullptr) options_.results->answering();
+}
+
 }  // namespace terminal

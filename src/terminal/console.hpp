@@ -141,6 +141,8 @@ class Console {
   // Hands a verdict's result to the platform's sink, if it has one; writes
   // nothing.
   void keep_result(const Result& result);
+  // Tells the sink, if any, that a consultation has its first answer.
+  void answering();
 
  private:
   int read_key(KeyOffers offers);

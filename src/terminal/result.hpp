@@ -21,6 +21,9 @@ class ResultSink {
  public:
   virtual ~ResultSink() = default;
   virtual void keep(const Result& result) = 0;
+  // A consultation has its first answer: until its verdict is shown (keep) or
+  // the run ends, answers are given that only the verdict will show.
+  virtual void answering() {}
 };
 
 // The kept results' format, the same in every edition: this header, then one

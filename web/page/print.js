@@ -7,6 +7,7 @@
 // in a palette made for white paper, every blinking text in full, with the
 // page's title, the date and time of printing and the disclaimer.
 
+import { localDate } from './dates.js';
 import { byId, part } from './dom.js';
 import { ink, paper as screenPaper } from './palette.js';
 
@@ -75,14 +76,12 @@ export const printing = (screen, focusBack) => {
     return /** @type {{color: string, background: string}} */ (looks.get(key));
   }
 
-  /** @param {number} n */
-  const two = (n) => String(n).padStart(2, '0');
-  /** @param {Date} d */
-  const stamp = (d) => `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())} ${two(d.getHours())}:${two(d.getMinutes())}`;
-
+  // The time of printing, in each language's form of a date.
   function stamped() {
-    const now = stamp(new Date());
-    for (const s of when.querySelectorAll('.stamp')) s.textContent = now;
+    const now = new Date();
+    for (const s of when.querySelectorAll('.stamp')) {
+      s.textContent = localDate(now, s.closest('[data-lang="en"]') ? 'en' : 'ja');
+    }
   }
 
   /** @type {import('./types.js').Cell[][]} */

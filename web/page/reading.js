@@ -5,8 +5,10 @@
 // into the text left of it, the text inside it (then its caption, if its top
 // rule carries one) and the text right of it; the frame's own pieces are
 // dropped. Rows that run on from one to the next (each reaching the right
-// edge of its neighbours) join into one paragraph, so that prose reflows;
-// rows laid out as a table (runs of spaces inside) keep their spaces.
+// edge of its neighbours) join into one paragraph, so that prose reflows,
+// and so does a sentence that goes on into a row indented under it or past
+// a blank row; rows laid out as a table (runs of spaces inside), bars and
+// rules stay rows of their own and keep their spaces.
 
 import { lookSpan } from './look.js';
 
@@ -114,35 +116,52 @@ function paragraphs(block) {
   const shown = lines.filter((l) => l.cells.length);
   if (!shown.length) return [];
   const margin = Math.min(...shown.map((l) => l.start));
-  // Rows that may run on: prose, not a table's row or a rule.
+  // Rows that may run on: prose, not a table's row, a rule or a bar of
+  // marks (the panel's scales and star bars).
   /** @param {Line} l */
-  const prose = (l) => l.cells.length && LETTER.test(l.text) && !/ {2}/.test(l.text);
-  // Each row's neighbours: the rows around it, unbroken, at the same start.
-  const widest = lines.map(() => 0);
-  for (let i = 0; i < lines.length;) {
-    let j = i;
-    while (j < lines.length && lines[j].cells.length && lines[j].start === lines[i].start) j++;
-    if (j === i) { i++; continue; }
-    const most = Math.max(...lines.slice(i, j).map((l) => l.end));
-    for (let k = i; k < j; k++) widest[k] = most;
-    i = j;
-  }
+  const prose = (l) => l.cells.length > 0 && LETTER.test(l.text) && !/ {2}|\||([^\p{L}\p{N}])\1\1/u.test(l.text);
+  // Where a sentence goes on: a row that ends in none of these.
+  /** @param {Line} l */
+  const ended = (l) => /[。．.！？!?]$/.test(l.text);
+  // The right edge a row was wrapped at, from the rows above and below it
+  // that start where it does: a row that reaches it runs on into the next.
+  /** @param {number} i */
+  const edge = (i) => Math.max(...[lines[i - 1], lines[i], lines[i + 1]]
+    .filter((l) => l && l.cells.length && l.start === lines[i].start).map((l) => l.end));
+  /** @param {number} i */
+  const reaches = (i) => lines[i].end >= edge(i) - 2;
+  // The block's widest prose: a first row that reaches it goes on into a
+  // row indented under it (a question's hanging indent).
+  const widest = Math.max(0, ...lines.filter(prose).map((l) => l.end));
   /** @type {Paragraph[]} */
   const out = [];
   /** @type {Paragraph | null} */
   let last = null;
+  // The row the open paragraph ends with, how many rows it has, and
+  // whether a blank row followed.
+  let before = -1;
+  let rows = 0;
   let gap = false;
   lines.forEach((l, i) => {
-    if (!l.cells.length) { last = null; gap = out.length > 0; return; }
-    const prev = lines[i - 1];
-    if (last && prose(l) && prose(prev) && prev.start === l.start && prev.end >= widest[i] - 2) {
-      // Latin words either side of the join keep a space between them.
-      if (/[\x21-\x7e]$/.test(prev.text) && /^[\x21-\x7e]/.test(l.text)) last.cells.push({ ...l.cells[0], ch: ' ' });
+    if (!l.cells.length) { gap = out.length > 0; return; }
+    const prev = lines[before];
+    const runsOn = last && prev && prose(l) && prose(prev) && (gap
+      // A sentence of wrapped rows cut by a blank row, the next part
+      // indented anew (not a heading over a paragraph).
+      ? before === i - 2 && rows > 1 && !ended(prev) && reaches(before)
+      : (prev.start === l.start && reaches(before)) ||
+        (l.start > prev.start && !ended(prev) && prev.end >= widest - 2));
+    if (last && runsOn) {
+      // Latin letters or figures at the join keep a space between them.
+      if (/[\x21-\x7e]$/.test(prev.text) || /^[\x21-\x7e]/.test(l.text)) last.cells.push({ ...l.cells[0], ch: ' ' });
       last.cells.push(...l.cells);
+      rows++;
     } else {
       out.push(last = { indent: l.start - margin, gap, cells: [...l.cells] });
-      gap = false;
+      rows = 1;
     }
+    gap = false;
+    before = i;
   });
   return out;
 }

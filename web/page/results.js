@@ -1,7 +1,7 @@
-// Keeping results over time, on this device. While a verdict is on show
-// (the program says when, through run.js: offer(fields) and withdraw() of
-// what keptResults() gives), a button offers to keep it; nothing is kept
-// without it. The section #results lists what is kept (results-store.js) in
+// Keeping results over time, on this device. From a verdict (the program
+// says when it shows and when it is left, through run.js: offer(fields) and
+// withdraw() of what keptResults() gives) until the next one, a button
+// offers to keep it, with its date and figures; nothing is kept without it. The section #results lists what is kept (results-store.js) in
 // a table, draws the two indexes over time (results-chart.js) once there are
 // two, exports them as CSV, hands them to the device's share sheet where it
 // takes a file, brings them back from a file, and deletes them, one or all.
@@ -9,6 +9,7 @@
 // in a file. Another tab's changes show as they happen. Every text is in
 // index.html.
 
+import { keptDate, localDate } from './dates.js';
 import { byId, part as partOf } from './dom.js';
 import { language, text as inLanguage } from './language.js';
 import { resultChart } from './results-chart.js';
@@ -22,6 +23,7 @@ export const keptResults = () => {
   const bar = byId('result-bar');
   const button = byId('keep-result');
   const said = byId('keep-result-said');
+  const left = partOf(bar, '.keep-left');
   const section = byId('results');
   /** @param {string} name */
   const part = (name) => partOf(section, `.results-${name}`);
@@ -32,6 +34,7 @@ export const keptResults = () => {
   const lasting = byId('results-lasting');
   const unexported = byId('results-unexported');
   const share = byId('results-share', HTMLButtonElement);
+  const link = byId('results-link');
   const input = byId('results-import', HTMLInputElement);
   const imported = byId('results-import-said');
   const texts = byId('results-texts', HTMLTemplateElement).content;
@@ -69,17 +72,48 @@ export const keptResults = () => {
     said.replaceChildren(...words ? [...words.cloneNode(true).childNodes] : []);
   }
 
+  // The verdict's date and figures beside the offer, so that they are in
+  // sight at once, and still known once the verdict is left.
+  /** @param {string} fields @param {Date} date */
+  function figures(fields, date) {
+    const [hypertrophy = '', cancer = '', hypertrophy_index = '', cancer_index = ''] = fields.split(',');
+    /** @type {Record<string, string>} */
+    const of = { hypertrophy, cancer, hypertrophy_index, cancer_index };
+    for (const b of /** @type {NodeListOf<HTMLElement>} */ (bar.querySelectorAll('[data-field]'))) {
+      b.textContent = of[b.dataset.field ?? ''] ?? '';
+    }
+    time.dateTime = date.toISOString();
+    time.textContent = localDate(date);
+  }
+  const time = partOf(bar, '.keep-figures time', HTMLTimeElement);
+
   /** @param {string} fields */
   function offer(fields) {
     verdict = { fields, date: new Date() };
     say('offer');
+    figures(fields, verdict.date);
+    delete bar.dataset.left;
+    left.hidden = true;
     bar.hidden = false;
+    // On paper after the verdict; away from one, the results alone.
+    section.toggleAttribute('data-at-verdict', true);
   }
 
+  // The verdict is no longer on show: kept, the offer has done its work; not
+  // kept, it stays until the next verdict, and says once that the result
+  // was not kept.
   function withdraw() {
-    verdict = null;
-    bar.hidden = true;
-    said.textContent = '';
+    section.toggleAttribute('data-at-verdict', false);
+    if (!verdict || bar.hidden || bar.dataset.left) return;
+    if (button.dataset.state !== 'offer') {
+      verdict = null;
+      bar.hidden = true;
+      said.textContent = '';
+      return;
+    }
+    bar.dataset.left = 'true';
+    left.hidden = false;
+    said.replaceChildren(...partOf(texts, '[data-text="left"]').cloneNode(true).childNodes);
   }
 
   // Asked for when a result is first kept or imported, never at load: one
@@ -103,15 +137,29 @@ export const keptResults = () => {
     if (button.dataset.state !== 'offer') return;
     const failed = s.add(fields, date);
     say(failed || 'kept');
+    left.hidden = true;
     if (!failed) {
       askToLast();
       render();
     }
   });
 
-  // "2026-12-20T14:05:09+09:00" as the table shows it.
-  /** @param {string} date */
-  const when = (date) => `${date.slice(0, 10)} ${date.slice(11, 19)}`;
+  // The way to the kept results, from wherever the page is: the section
+  // scrolled into view, its title given the focus for a screen reader.
+  link.addEventListener('mousedown', (e) => e.preventDefault());
+  link.addEventListener('click', () => {
+    const title = byId('results-title');
+    title.tabIndex = -1;
+    const still = window.matchMedia('(prefers-reduced-motion: reduce)').matches;
+    section.scrollIntoView({ behavior: still ? 'auto' : 'smooth', block: 'start' });
+    title.focus({ preventScroll: true });
+  });
+
+  // "2026-12-20T14:05:09+09:00" as the table shows it: 2026年12月20日 14:05.
+  const when = keptDate;
+  // Each figure's column name, beside it where the table is laid out as a
+  // block a result (a narrow window).
+  const names = [...section.querySelectorAll('thead th')].slice(1, 5);
 
   /** @param {import('./types.js').KeptResult} r */
   function row(r) {
@@ -121,17 +169,23 @@ export const keptResults = () => {
     const time = document.createElement('time');
     time.dateTime = r.date;
     // The day and the time each whole, on one line or two.
-    const [day = '', clock = ''] = when(r.date).split(' ');
+    const shown = when(r.date);
+    const cut = shown.lastIndexOf(' ');
     /** @param {string} t */
     const span = (t) => Object.assign(document.createElement('span'), { textContent: t });
-    time.append(span(day), ' ', span(clock));
+    time.append(span(shown.slice(0, cut)), ' ', span(shown.slice(cut + 1)));
     th.append(time);
     tr.append(th);
-    for (const f of /** @type {const} */ (['hypertrophy', 'cancer', 'hypertrophy_index', 'cancer_index'])) {
+    (/** @type {const} */ (['hypertrophy', 'cancer', 'hypertrophy_index', 'cancer_index'])).forEach((f, i) => {
       const td = document.createElement('td');
-      td.textContent = r[f];
+      const name = document.createElement('span');
+      name.className = 'name';
+      name.append(...[...names[i].childNodes].map((n) => n.cloneNode(true)));
+      const figure = span(r[f]);
+      figure.className = 'figure';
+      td.append(name, figure);
       tr.append(td);
-    }
+    });
     const td = document.createElement('td');
     td.className = 'delete';
     const del = document.createElement('button');
@@ -199,7 +253,11 @@ export const keptResults = () => {
     part('refused').hidden = !refused;
     part('none').hidden = Boolean(refused) || kept.length > 0;
     part('import').hidden = Boolean(refused);
-    lasting.hidden = Boolean(refused);
+    // Nothing kept, nothing to warn of.
+    part('notice').hidden = Boolean(refused) || kept.length === 0;
+    lasting.hidden = part('notice').hidden;
+    link.hidden = kept.length === 0;
+    setCount(link, kept.length);
     lasting.dataset.lasting = keeps ? 'yes' : 'no';
     showWhen(lasting, [keeps ? 'yes' : 'no']);
     part('unreadable').hidden = unreadable.length === 0;
@@ -214,6 +272,14 @@ export const keptResults = () => {
     else drawChart();
   }
 
+  // What an export or a share did, in a line under the buttons.
+  const done = part('said');
+  /** @param {'exported' | 'shared'} what */
+  function tellDone(what) {
+    showWhen(done, [what]);
+    for (const f of done.querySelectorAll('.file')) f.textContent = FILE_NAME;
+  }
+
   byId('results-export').addEventListener('click', () => {
     if (!store) return;
     const blob = new Blob([store.csv(shown.results)], { type: 'text/csv;charset=utf-8' });
@@ -225,6 +291,7 @@ export const keptResults = () => {
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
     store.written(shown.results);
+    tellDone('exported');
     render();
   });
 
@@ -235,6 +302,7 @@ export const keptResults = () => {
     // Only a share the user saw through counts; called off, nothing left.
     navigator.share({ files: [csvFile()] }).then(() => {
       s.written(sent);
+      tellDone('shared');
       render();
     }, () => {});
   });
@@ -284,7 +352,10 @@ export const keptResults = () => {
   });
 
   // The accessible names drawn in the language shown.
-  language.subscribe(() => { if (store) render(); });
+  language.subscribe(() => {
+    if (store) render();
+    if (verdict) time.textContent = localDate(verdict.date);
+  });
   opening.then((s) => {
     store = s;
     s.watch(render);

@@ -35,6 +35,20 @@ export const run = ({ screen, ring, focusBack, pageFitted, results }) => {
   /** @param {string} state */
   function setState(state) { body.dataset.state = state; }
 
+  // From a consultation's first answer to its verdict (or the run's end), a
+  // reload or a closed tab would lose the answers: the browser asks first.
+  /** @param {BeforeUnloadEvent} e */
+  const askFirst = (e) => {
+    e.preventDefault();
+    // Older engines ask only when this is set.
+    e.returnValue = '';
+  };
+  /** @param {boolean} on */
+  function answering(on) {
+    if (on) window.addEventListener('beforeunload', askFirst);
+    else window.removeEventListener('beforeunload', askFirst);
+  }
+
   const keypad = makeKeypad(byId('keypad'), (byte) => pushKey(byte), focusBack);
 
   /** @param {number} byte */
@@ -75,6 +89,7 @@ export const run = ({ screen, ring, focusBack, pageFitted, results }) => {
     queue = [];
     waiter = null;
     ended = false;
+    answering(false);
     keypad.taken();
     endedBar.hidden = true;
     delete body.dataset.exitStatus;
@@ -113,11 +128,16 @@ export const run = ({ screen, ring, focusBack, pageFitted, results }) => {
       // A verdict's result, offered for keeping while it is on show (results.js;
       // the run goes on without it).
       /** @param {string} fields */
-      pcResult: (fields) => results.offer(fields),
+      pcResult: (fields) => {
+        answering(false);
+        results.offer(fields);
+      },
+      pcAnswering: () => answering(true),
       pcResultLeft: () => results.withdraw(),
       /** @param {number} status */
       pcEnded: (status) => {
         ended = true;
+        answering(false);
         keypad.taken();
         afterOutput(() => {
           body.dataset.exitStatus = String(status);

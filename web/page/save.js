@@ -4,7 +4,7 @@
 // a PNG named with the day's date, and hands it to the browser as a
 // download.
 
-import { byId } from './dom.js';
+import { byId, part } from './dom.js';
 import { BACKGROUND, ink, paper } from './palette.js';
 
 // screen: the store; focusBack(event): the focus back to the screen.
@@ -64,6 +64,18 @@ export const saving = (screen, focusBack) => {
     return new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
   }
 
+  // The save said in a line, with the file's name, for a few seconds.
+  const said = byId('save-said');
+  const line = part(said, 'span');
+  let shown = 0;
+  /** @param {string} name */
+  function tell(name) {
+    for (const f of said.querySelectorAll('.file')) f.textContent = name;
+    line.hidden = false;
+    const now = ++shown;
+    setTimeout(() => { if (now === shown) line.hidden = true; }, 8000);
+  }
+
   const button = byId('save');
   button.addEventListener('mousedown', (e) => e.preventDefault());
   button.addEventListener('click', async (e) => {
@@ -72,6 +84,7 @@ export const saving = (screen, focusBack) => {
     const link = document.createElement('a');
     link.href = URL.createObjectURL(blob);
     link.download = `prostate-consult-${day(new Date())}.png`;
+    tell(link.download);
     document.body.append(link);
     link.click();
     link.remove();

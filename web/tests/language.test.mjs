@@ -56,7 +56,15 @@ const TEXTS = [
   ['#results-import-said [data-when="not-text"]', '文字のファイル', 'is not text'],
   ['#results-import-said [data-when="not-results"]', '結果のファイルではない', 'not a file of results'],
   ['#results-import-said [data-when="unopened"]', '開けませんでした', 'could not be opened'],
-  ['#results > .notice', 'このブラウザーの中にだけ', 'stay in this browser'],
+  ['#results .results-privacy', 'このブラウザーの中にだけ', 'stay in this browser'],
+  ['#results-link', '残した結果', 'Kept results'],
+  ['#save-said', '画像を保存しました', 'Saved as a picture'],
+  ['#results .results-said [data-when="exported"]', '書き出しました', 'Written to a file'],
+  ['#results .results-said [data-when="shared"]', '送りました', 'Sent:'],
+  ['#result-bar .keep-figures', '肥大症疑い', 'hypertrophy index'],
+  ['#result-bar .keep-left', 'まだ残していません', 'is not kept'],
+  ['#results-texts [data-text="left"]', 'まだ残していません', 'is not kept'],
+  ['#date-form span', '年', '{mm}-{dd}'],
   ['#update-notice .update-text', '新しい版があります', 'A new version is ready'],
   ['#update-notice .update-load', '読み込む', 'Load it'],
   ['#update-notice .update-later', 'あとで', 'Later'],
@@ -254,16 +262,16 @@ export default async function ({ test, check, open, newPage, server, engine }) {
       });
       let w = await words();
       check(w.said === 'この結果をこの端末に残しました。', `the live region says "${w.said}"`);
-      check(w.name === '2026-02-05 09:30:00 の結果を消す', `the delete button is named "${w.name}"`);
-      check(/^2026-02-05 09:30:00 の結果を消しますか？/.test(w.asked) && !/Delete/.test(w.asked), `the dialog asks "${w.asked}"`);
+      check(w.name === '2026年2月5日 09:30 の結果を消す', `the delete button is named "${w.name}"`);
+      check(/^2026年2月5日 09:30 の結果を消しますか？/.test(w.asked) && !/Delete/.test(w.asked), `the dialog asks "${w.asked}"`);
       check(/印刷日時/.test(w.printed) && !/Printed/.test(w.printed), `the printout's header: "${w.printed}"`);
       await page.click('#language');
       await page.waitForFunction(() => !/の結果/.test(document.querySelector('#results td.delete button').getAttribute('aria-label')),
         null, { timeout: 5000 }).catch(() => {});
       w = await words();
       check(w.said === 'This result is kept on this device.', `after the switch, the live region says "${w.said}"`);
-      check(w.name === 'Delete the result of 2026-02-05 09:30:00', `after the switch, the delete button is named "${w.name}"`);
-      check(w.asked === 'Delete the result of 2026-02-05 09:30:00? It cannot be brought back.', `after the switch, the dialog asks "${w.asked}"`);
+      check(w.name === 'Delete the result of 2026-02-05 09:30', `after the switch, the delete button is named "${w.name}"`);
+      check(w.asked === 'Delete the result of 2026-02-05 09:30? It cannot be brought back.', `after the switch, the dialog asks "${w.asked}"`);
       check(/Printed/.test(w.printed) && !/印刷日時/.test(w.printed), `after the switch, the printout's header: "${w.printed}"`);
     } finally {
       await page.close();
@@ -354,6 +362,11 @@ export default async function ({ test, check, open, newPage, server, engine }) {
       const page = await newPage({ init: device(d), alone: true });
       try {
         await page.goto(url);
+        await settle(page);
+        // The advice shows once something is kept.
+        await page.evaluate(() => localStorage.setItem('prostate-consult.result.1.0', JSON.stringify(
+          { date: '2026-02-05T09:30:00+09:00', hypertrophy: '3', cancer: '2', hypertrophy_index: '27.3', cancer_index: '22.2' })));
+        await page.reload();
         await settle(page);
         for (const lang of ['ja', 'en']) {
           await inLanguage(page, lang);

@@ -1,7 +1,7 @@
 // The page itself: the title and the disclaimer from the first paint, the
-// grid and its font at any window, every character on its cells, and the
-// notices.
-import { VERDICT, settle, typeKeys } from './harness.mjs';
+// grid and its font at any window, every character on its cells, the
+// notices, and a reload in the middle of the questions asked about first.
+import { VERDICT, paste, settle, typeKeys } from './harness.mjs';
 
 export default async function ({ test, check, open, browser, server }) {
   await test('the title and the disclaimer show before any script has come, and go once the page is laid out', async () => {
@@ -27,6 +27,38 @@ export default async function ({ test, check, open, browser, server }) {
     webkit: 'scripts are held back by Chromium\'s automation alone',
   } });
 
+
+  // Whether the page would have the browser ask before it goes: a
+  // beforeunload it cancels. Fired by the test, so every engine can tell.
+  const asksFirst = (page) => page.evaluate(() => {
+    const e = new Event('beforeunload', { cancelable: true });
+    window.dispatchEvent(e);
+    return e.defaultPrevented;
+  });
+  await test('from the first answer to the verdict a reload asks first; before, after and once the run ends it does not', async () => {
+    const page = await open('?pause=0');
+    try {
+      await settle(page);
+      const steps = [
+        ['the menu', '', false],
+        ['question 1', '2a', false],
+        ['a wrong key at question 1', 'x', false],
+        ['question 2', '1', true],
+        ['question 5', '\r1\r0\r1\r', true],
+        ['the verdict', '0' + '\r0'.repeat(15), false],
+        ['the menu after it', 'w', false],
+        ['question 3 of another', '2a1\r1\r', true],
+        ['the run ended with Ctrl-C', '\x03', false],
+      ];
+      for (const [where, keys, want] of steps) {
+        if (keys) await paste(page, keys);
+        await settle(page);
+        check(await asksFirst(page) === want, `at ${where} a reload ${want ? 'does not ask' : 'asks'}`);
+      }
+    } finally {
+      await page.close();
+    }
+  });
 
   await test('80x25 at any width: the font follows the window', async () => {
     const page = await open();

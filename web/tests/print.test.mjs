@@ -72,9 +72,11 @@ export default async function ({ test, check, open, newPage, server, expected, p
       check(await page.evaluate(() => window.pcPrints) === 1, 'the Print button did not print');
       check((await pageState(page)).focusOnScreen, 'the Print button kept the focus');
 
+      // Today as each language writes a date: 2027年1月1日, 2027-01-01.
       const today = await page.evaluate(() => {
         const d = new Date();
-        return [d.getFullYear(), d.getMonth() + 1, d.getDate()].map((n) => String(n).padStart(2, '0')).join('-');
+        const [y, m, day] = [d.getFullYear(), d.getMonth() + 1, d.getDate()];
+        return { ja: `${y}年${m}月${day}日`, en: [y, m, day].map((n) => String(n).padStart(2, '0')).join('-') };
       });
       // The page's own words in one language, the other in the other phase.
       const words = {
@@ -100,7 +102,7 @@ export default async function ({ test, check, open, newPage, server, expected, p
         for (const row of expected(VERDICT).rows.map(squeeze).filter(Boolean)) {
           check(text.includes(row), `${phase}: the printout lacks "${row}"`);
         }
-        for (const want of [await page.title(), `${said.printed}${today}`]) {
+        for (const want of [await page.title(), `${said.printed}${today[lang]}`]) {
           check(text.includes(squeeze(want)), `${phase}: the printout lacks "${want}"`);
         }
         for (const [words, want] of [[said.disclaimer, 1], [said.other, 0]]) {
@@ -110,7 +112,7 @@ export default async function ({ test, check, open, newPage, server, expected, p
         // The browser's own printing, as often as it comes.
         await page.evaluate(() => window.dispatchEvent(new Event('beforeprint')));
         // (Its own header says when it was printed.)
-        const rest = text.replace(squeeze(`${said.printed}${today}`), '');
+        const rest = text.replace(squeeze(`${said.printed}${today[lang]}`), '');
         for (const control of ['メニューへ戻る', '改行', 'Print', 'Save', 'Startagain', 'Nothingyoutype', '印刷', '最初からもう一度']) {
           check(!rest.includes(control), `${phase}: the printout shows "${control}"`);
         }

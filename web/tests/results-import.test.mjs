@@ -34,7 +34,7 @@ const forget = (page) => page.evaluate(() => Object.keys(localStorage)
 const entries = async (page) => Object.entries(await kept(page)).filter(([k]) => k.startsWith(PREFIX));
 // The table's rows as CSV lines.
 const table = (page) => page.evaluate(() => [...document.querySelectorAll('#results tbody tr')].map((tr) => [
-  tr.querySelector('th time').dateTime, ...[...tr.querySelectorAll('td:not(.delete)')].map((td) => td.textContent)].join(',')));
+  tr.querySelector('th time').dateTime, ...[...tr.querySelectorAll('td:not(.delete) .figure')].map((td) => td.textContent)].join(',')));
 const shows = (page, selector) => page.evaluate((s) => {
   const e = document.querySelector(s);
   return Boolean(e && e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden');
@@ -415,8 +415,9 @@ export default async function ({ test, check, open }) {
         await page.evaluate(() => window.dispatchEvent(new StorageEvent('storage', { key: null })));
         await page.waitForFunction(() => document.getElementById('results-lasting').dataset.lasting === 'no', null, { timeout: 5000 });
         check(await asked() === 0, 'asked with nothing kept');
+        // Nothing kept, nothing to warn of.
         const how = await says();
-        check(/Home Screen/.test(how) && /file/.test(how) && !/for good/.test(how), `before: ${how}`);
+        check(how === '', `before anything is kept: ${how}`);
 
         // A file that adds nothing keeps nothing to ask for.
         const none = await give(page, { text: `${HEADER}\n` });

@@ -25,7 +25,7 @@ const stored = (page) => page.evaluate((prefix) => Object.fromEntries(
 const tableOf = (page, n) => page.waitForFunction((k) => document.querySelectorAll('#results tbody tr').length === k,
   n, { timeout: 5000 }).catch(() => {});
 const table = (page) => page.evaluate(() => [...document.querySelectorAll('#results tbody tr')].map((tr) => [
-  tr.querySelector('th time').dateTime, ...[...tr.querySelectorAll('td:not(.delete)')].map((td) => td.textContent)]));
+  tr.querySelector('th time').dateTime, ...[...tr.querySelectorAll('td:not(.delete) .figure')].map((td) => td.textContent)]));
 const shows = (page, selector) => page.evaluate((s) => {
   const e = document.querySelector(s);
   return Boolean(e && e.checkVisibility({ visibilityProperty: true }));
@@ -58,6 +58,10 @@ const STOP_CLOCK = (at) => {
   };
 };
 
+// A kept date as the page in English and its paper show it, at its own
+// clock: "2026-11-06T12:03:23+09:00" as "2026-11-06 12:03".
+const shownDate = (date) => `${date.slice(0, 10)} ${date.slice(11, 16)}`;
+
 // The offset from UTC that Node's own time zone data gives the zone at an
 // instant, as "+09:00".
 function offsetOf(zone, at) {
@@ -82,27 +86,69 @@ export default async function ({ test, check, open, newPage, browser, server, si
   const seed = (page, entries) => page.evaluate((e) => { for (const [k, v] of e) localStorage.setItem(k, v); }, entries);
   const record = (date, h, c, hi, ci) => JSON.stringify({ date, hypertrophy: h, cancer: c, hypertrophy_index: hi, cancer_index: ci });
 
-  await test('results: the keep button shows only while a verdict is on show, and nothing is kept without it', async () => {
-    const { context, page } = await fresh();
+  // What the keep offer shows: the button, its figures and its quiet line.
+  const offerShown = (page) => page.evaluate(() => {
+    const bar = document.getElementById('result-bar');
+    const seen = (s) => Boolean(bar.querySelector(s)?.checkVisibility({ visibilityProperty: true }));
+    return {
+      button: seen('#keep-result'),
+      label: bar.querySelector('#keep-result').innerText,
+      figures: bar.querySelector('.keep-figures').textContent.replace(/\s+/g, ' '),
+      figuresShown: seen('.keep-figures'),
+      left: seen('.keep-left'),
+      said: document.getElementById('keep-result-said').textContent,
+    };
+  });
+
+  await test('results: the keep button comes with a verdict, stays offered once it is left unkept, and keeps nothing unasked', async () => {
+    const { context, page } = await fresh({ timezone: 'Asia/Tokyo' });
     try {
       check(!await shows(page, '#keep-result'), 'the button shows at the main menu');
       check(await shows(page, '#results .results-none'), 'the section does not say that nothing is kept');
+      await page.evaluate(STOP_CLOCK, Date.parse('2026-11-06T03:03:23Z'));
       await toVerdict(page);
-      check(await shows(page, '#keep-result'), 'no button at the verdict');
-      check((await text(page, '#keep-result')).includes('Keep this result on this device'), 'the button does not offer to keep');
+      let o = await offerShown(page);
+      check(o.button && o.label.includes('Keep this result on this device') && !o.left, `at the verdict: ${JSON.stringify(o)}`);
       // A wrong key leaves the verdict on show, and the offer with it.
       await toVerdict(page, 'x');
-      check(await shows(page, '#keep-result'), 'a wrong key took the button away');
-      for (const [leave, back] of [['t', 'z'], ['w', '']]) {
-        await toVerdict(page, leave);
-        check(!await shows(page, '#keep-result'), `the button stays after ${leave}`);
-        await toVerdict(page, back + ALL_NO);
-        check(await shows(page, '#keep-result'), 'no button at the next verdict');
+      check(!(await offerShown(page)).left, 'a wrong key said the verdict was left');
+      // Left with t, then z from the knowledge screen to the menu: still
+      // offered, with its date and figures, and a quiet line said once.
+      for (const key of ['t', 'z']) {
+        await toVerdict(page, key);
+        o = await offerShown(page);
+        check(o.button && o.label.includes('Keep this result on this device'), `after ${key} the offer is gone: ${JSON.stringify(o)}`);
+        check(o.figuresShown && o.figures.includes('2026-11-06 12:03') && /肥大症疑い 8、癌疑い 6、肥大化指数 73\.0 %、癌化指数 67\.0 %/.test(o.figures) &&
+          /hypertrophy 8, cancer 6, hypertrophy index 73\.0 %, cancer index 67\.0 %/.test(o.figures),
+          `after ${key} the figures read: ${o.figures}`);
+        check(o.left && o.said.includes('まだ残していません'), `after ${key}, nothing says it was not kept: ${JSON.stringify(o)}`);
       }
-      // Ctrl-C at the verdict ends the run, and the offer.
-      await toVerdict(page, '\x03');
-      check(!await shows(page, '#keep-result'), 'the button stays after the run ended');
       check(Object.keys(await stored(page)).length === 0, 'kept without the button');
+      // Kept from the menu: the verdict left, with the time it was shown.
+      await page.evaluate(() => { window.pcClock += 5 * 60 * 1000; });
+      await page.click('#keep-result');
+      o = await offerShown(page);
+      check(o.label.includes('This result is kept on this device') && !o.left, `after keeping from the menu: ${JSON.stringify(o)}`);
+      const kept = Object.values(await stored(page)).map((v) => JSON.parse(v));
+      check(kept.length === 1 && kept[0].date === '2026-11-06T12:03:23+09:00' && kept[0].hypertrophy_index === '73.0',
+        `kept ${JSON.stringify(kept)}`);
+      // The next verdict offers itself; a kept one left takes its offer away.
+      await toVerdict(page, '2a' + Array(20).fill('0').join('\r'));
+      o = await offerShown(page);
+      check(o.button && o.label.includes('Keep this result') && o.figures.includes('肥大症疑い 0'), `at the next verdict: ${JSON.stringify(o)}`);
+      await page.click('#keep-result');
+      await toVerdict(page, 'w');
+      check(!await shows(page, '#keep-result'), 'a kept verdict left still offers keeping');
+      // Left unkept by Ctrl-C, the end of the run: still offered.
+      await toVerdict(page, ALL_NO);
+      await toVerdict(page, '\x03');
+      o = await offerShown(page);
+      check(o.button && o.left, `after the run ended: ${JSON.stringify(o)}`);
+      check(Object.keys(await stored(page)).length === 2, 'kept without the button');
+      // In Japanese, the date in its own form.
+      await page.click('#language');
+      const day = await page.evaluate(() => document.querySelector('#result-bar .keep-figures time').textContent);
+      check(day === '2026年11月6日 12:08', `the date reads ${day} in Japanese`);
     } finally {
       await context.close();
     }
@@ -118,9 +164,10 @@ export default async function ({ test, check, open, newPage, browser, server, si
     }
   }, { not: { firefox: 'print media is emulated by Chromium\'s automation alone', webkit: 'print media is emulated by Chromium\'s automation alone' } });
 
-  // At a verdict the button is in the window beside the verdict's keys, in
-  // either view, and covers none of them.
-  await test('results: the keep button is in sight at a verdict and covers no key', async () => {
+  // At a verdict the button is in the window with the verdict's keys, in
+  // either view; there and once the verdict is left, it lies 24 px or more
+  // from every live key and looks unlike them.
+  await test('results: the keep button is in sight at a verdict, 24 px from every key and unlike them', async () => {
     // A phone's touch and a zoomed window's scale: Chromium's automation
     // alone emulates them; the same window sizes without them run everywhere.
     const chromiumOnly = 'touch and device scale are emulated by Chromium\'s automation alone';
@@ -152,28 +199,131 @@ export default async function ({ test, check, open, newPage, browser, server, si
           // Return typed next is the program's, not the toggle's.
           await page.evaluate(() => document.activeElement.blur());
         }
-        await toVerdict(page);
-        const boxes = await page.evaluate(() => {
-          const box = (e) => { const r = e.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; };
-          return {
-            button: box(document.getElementById('keep-result')),
-            keys: [...document.querySelectorAll('#keypad button:not([hidden])')].map(box),
-            width: document.documentElement.clientWidth,
-            height: document.documentElement.clientHeight,
-          };
-        });
-        const { button: b, keys } = boxes;
-        check(keys.length === 2, `${where}: ${keys.length} live keys at the verdict`);
-        check(b.left >= 0 && b.top >= 0 && b.right <= boxes.width && b.bottom <= boxes.height,
-          `${where}: the button is not in the window: ${JSON.stringify(b)}`);
-        check(b.bottom - b.top >= 44 && b.right - b.left >= 44, `${where}: the button is too small: ${JSON.stringify(b)}`);
-        for (const k of keys) {
-          const apart = b.right <= k.left || k.right <= b.left || b.bottom <= k.top || k.bottom <= b.top;
-          check(apart, `${where}: the button covers a key: ${JSON.stringify({ button: b, key: k })}`);
+        // At the verdict, and left for the knowledge screen and the menu
+        // (four keys).
+        for (const [keys, at, live] of [[VERDICT, 'the verdict', 2], ['t', 'knowledge', 0], ['z', 'the menu', 4]]) {
+          await toVerdict(page, keys);
+          await page.evaluate(() => window.scrollTo(0, 0));
+          const boxes = await page.evaluate(() => {
+            const box = (e) => { const r = e.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; };
+            const look = (e) => { const s = getComputedStyle(e); return `${s.backgroundColor} ${s.borderColor} ${s.borderRadius}`; };
+            const keys = [...document.querySelectorAll('#keypad button:not([hidden])')];
+            return {
+              button: box(document.getElementById('keep-result')),
+              keys: keys.map(box),
+              looks: keys.map(look),
+              look: look(document.getElementById('keep-result')),
+              width: document.documentElement.clientWidth,
+              height: document.documentElement.clientHeight,
+            };
+          });
+          const { button: b, keys: pad } = boxes;
+          check(live === 0 ? pad.length > 0 : pad.length === live, `${where}: ${pad.length} live keys at ${at}`);
+          if (at === 'the verdict') {
+            check(b.left >= 0 && b.top >= 0 && b.right <= boxes.width && b.bottom <= boxes.height,
+              `${where}: the button is not in the window: ${JSON.stringify(b)}`);
+          }
+          check(b.bottom - b.top >= 44 && b.right - b.left >= 44, `${where}, ${at}: the button is too small: ${JSON.stringify(b)}`);
+          for (const k of pad) {
+            // The distance between the two boxes, across and down.
+            const dx = Math.max(k.left - b.right, b.left - k.right, 0);
+            const dy = Math.max(k.top - b.bottom, b.top - k.bottom, 0);
+            check(Math.hypot(dx, dy) >= 24 - 0.5, `${where}, ${at}: the button is ${Math.hypot(dx, dy).toFixed(1)} px from a key: ${
+              JSON.stringify({ button: b, key: k })}`);
+          }
+          for (const l of boxes.looks) check(l !== boxes.look, `${where}, ${at}: the button looks like a key: ${l}`);
         }
       } finally {
         await context.close();
       }
+    }
+  });
+
+  // A phone held upright, large and small: the verdict's two scores and two
+  // indexes on the first screen, above the keys, without scrolling (the
+  // figures beside the keep offer, the program's screen as it is drawn).
+  for (const [width, height] of [[390, 844], [360, 640]]) {
+    await test(`results: at ${width}x${height} the verdict's figures show at once, above the keys`, async () => {
+      const { context, page } = await fresh({ viewport: { width, height } });
+      try {
+        await toVerdict(page);
+        const seen = await page.evaluate(() => {
+          const top = Math.min(...[...document.querySelectorAll('#keypad button:not([hidden])')].map((b) => b.getBoundingClientRect().top));
+          return [...document.querySelectorAll('#result-bar .keep-figures [data-field]')]
+            .filter((b) => b.checkVisibility({ visibilityProperty: true }))
+            .map((b) => { const r = b.getBoundingClientRect(); return { field: b.dataset.field, text: b.textContent, inSight: r.top >= 0 && r.bottom <= top }; });
+        });
+        const inSight = Object.fromEntries(seen.filter((f) => f.inSight).map((f) => [f.field, f.text]));
+        check(JSON.stringify(inSight) === JSON.stringify({ hypertrophy: '8', cancer: '6', hypertrophy_index: '73.0', cancer_index: '67.0' }),
+          `in sight above the keys: ${JSON.stringify(seen)}`);
+        check(await page.evaluate(() => window.scrollY) === 0, 'the page scrolled');
+      } finally {
+        await context.close();
+      }
+    });
+  }
+
+  await test('results: a fresh page says what keeping is and offers the import, no warning; once kept, one notice and a link to them', async () => {
+    const { context, page } = await fresh({ viewport: { width: 390, height: 844 } });
+    try {
+      await page.waitForFunction(() => !document.getElementById('results').hidden, null, { timeout: 5000 });
+      const parts = () => page.evaluate(() => [...document.querySelectorAll('#results > *, #results-lasting, #results-unexported')]
+        .filter((e) => e.checkVisibility({ visibilityProperty: true }) && e.tagName !== 'H2')
+        .map((e) => e.id || e.className));
+      check((await parts()).join() === 'results-none,results-import', `a fresh section shows ${await parts()}`);
+      check(!await shows(page, '#results-link'), 'a link to no results');
+      await toVerdict(page);
+      await page.click('#keep-result');
+      await page.waitForFunction(() => !document.getElementById('results-link').hidden, null, { timeout: 5000 });
+      check((await text(page, '#results-link')).includes('Kept results: 1'), `the link reads ${await text(page, '#results-link')}`);
+      const kept = await parts();
+      check(kept.join() === 'results-list,results-notice,results-lasting,results-unexported,results-import',
+        `with one kept, the section shows ${kept}`);
+      // Weeks later: at the menu, the link with the count; a tap brings the
+      // results into sight.
+      await seed(page, [[`${PREFIX}0`, record('2026-01-05T09:00:00+09:00', '1', '1', '9.1', '11.1')]]);
+      await page.reload();
+      await settle(page);
+      await page.waitForFunction(() => /: 2/.test(document.getElementById('results-link').textContent), null, { timeout: 5000 }).catch(() => {});
+      check(await shows(page, '#results-link') && (await text(page, '#results-link')).includes('Kept results: 2'),
+        `at the menu the link reads ${await text(page, '#results-link')}`);
+      const before = await page.evaluate(() => document.getElementById('results').getBoundingClientRect().top);
+      check(before > 844, `the results are in sight already, at ${before} px`);
+      await page.click('#results-link');
+      await page.waitForFunction(() => Math.abs(document.getElementById('results').getBoundingClientRect().top) < 2, null, { timeout: 5000 })
+        .catch(() => {});
+      const after = await page.evaluate(() => document.getElementById('results').getBoundingClientRect().top);
+      check(Math.abs(after) < 2, `after a tap the results start at ${after} px`);
+    } finally {
+      await context.close();
+    }
+  });
+
+  // Figures as long as the format allows, in a window of a phone held
+  // upright: nothing wider than it, no header over two lines.
+  await test('results: the table fits a 390 px window whatever figures it holds', async () => {
+    const { context, page } = await fresh({ viewport: { width: 390, height: 844 } });
+    try {
+      await seed(page, [
+        [`${PREFIX}0`, record('2026-01-05T09:00:00+09:00', '11', '9', '27.27272727', '100.0')],
+        [`${PREFIX}1`, record('2026-02-05T09:00:00+09:00', '10', '8', '81.8181818', '77.77777777')],
+      ]);
+      await page.reload();
+      await settle(page);
+      await tableOf(page, 2);
+      const laid = await page.evaluate(() => ({
+        page: document.documentElement.scrollWidth,
+        table: document.querySelector('#results table').getBoundingClientRect().right,
+        headers: [...document.querySelectorAll('#results th, #results td .name')]
+          .filter((e) => e.checkVisibility())
+          .map((e) => Math.round(e.getBoundingClientRect().height / parseFloat(getComputedStyle(e).lineHeight))),
+      }));
+      check(laid.page <= 390 && laid.table <= 390, `the page is ${laid.page} px wide, the table ends at ${laid.table}`);
+      check(laid.headers.length > 0 && laid.headers.every((n) => n <= 2), `names over ${Math.max(...laid.headers)} lines`);
+      check(JSON.stringify((await table(page))[0]) === JSON.stringify(['2026-01-05T09:00:00+09:00', '11', '9', '27.27272727', '100.0']),
+        `the table: ${JSON.stringify(await table(page))}`);
+    } finally {
+      await context.close();
     }
   });
 
@@ -230,6 +380,18 @@ export default async function ({ test, check, open, newPage, browser, server, si
       check(exported && name === 'prostate-consult-results.csv', `named ${name}`);
       const want = [HEADER, ...rows.map((row) => row.join(','))].join('\n') + '\n';
       check(csv === want, `the export:\n${csv}\nthe table:\n${want}`);
+      // Said in a line, with the file's name.
+      const said = await text(page, '#results .results-said');
+      check(said.includes('Written to a file: prostate-consult-results.csv'), `after the export the page says "${said}"`);
+      // Delete all well apart from Export, and unlike it.
+      const apart = await page.evaluate(() => {
+        const [a, b] = ['results-export', 'results-clear'].map((id) => document.getElementById(id));
+        const [ra, rb] = [a, b].map((e) => e.getBoundingClientRect());
+        const dx = Math.max(rb.left - ra.right, ra.left - rb.right, 0);
+        const dy = Math.max(rb.top - ra.bottom, ra.top - rb.bottom, 0);
+        return { gap: Math.hypot(dx, dy), looks: [a, b].map((e) => getComputedStyle(e).borderColor) };
+      });
+      check(apart.gap >= 24 - 0.5 && apart.looks[0] !== apart.looks[1], `Delete all and Export: ${JSON.stringify(apart)}`);
     } finally {
       await context.close();
     }
@@ -250,13 +412,30 @@ export default async function ({ test, check, open, newPage, browser, server, si
       const file = path.join(dir, 'results.pdf');
       await page.evaluate(() => window.dispatchEvent(new Event('beforeprint')));
       writeFileSync(file, await page.pdf({ preferCSSPageSize: true }));
-      const text = spawnSync('pdftotext', ['-layout', file, '-'], { encoding: 'utf8' }).stdout.replace(/\s+/g, '');
+      const text = spawnSync('pdftotext', ['-raw', file, '-'], { encoding: 'utf8' }).stdout.replace(/\s+/g, '');
       check(text.includes(expected(ALL_NO).rows[0].replace(/\s+/g, '')), 'the printout lacks the screen');
       for (const row of rows) {
-        const shown = `${row[0].slice(0, 10)}${row[0].slice(11, 19)}${row.slice(1).join('')}`;
+        const shown = `${shownDate(row[0]).replace(' ', '')}${row.slice(1).join('')}`;
         check(text.includes(shown), `the printout lacks the row ${shown}`);
       }
       check(!text.includes('CSV') && !text.includes('Deleteall'), 'the printout shows the section\'s buttons');
+      const pages = (f) => Number(spawnSync('pdfinfo', [f], { encoding: 'utf8' }).stdout.match(/^Pages:\s+(\d+)/m)?.[1]);
+      check(pages(file) === 2, `the verdict and the results on ${pages(file)} pages`);
+
+      // Printed at the menu: the results, under the title, the date and the
+      // disclaimer, not the menu.
+      await paste(page, 'w');
+      await settle(page);
+      const menu = path.join(dir, 'menu.pdf');
+      await page.evaluate(() => window.dispatchEvent(new Event('beforeprint')));
+      writeFileSync(menu, await page.pdf({ preferCSSPageSize: true }));
+      const atMenu = spawnSync('pdftotext', ['-raw', menu, '-'], { encoding: 'utf8' }).stdout.replace(/\s+/g, '');
+      const menuRow = expected('').rows.map((r) => r.replace(/\s+/g, '')).find((r) => r.includes('入力して下さい'));
+      check(!atMenu.includes(menuRow), 'printed at the menu, the paper shows the menu');
+      for (const want of ['Printed', 'Thisprogramgivesnomedicaldiagnosis.', ...rows.map((row) => `${shownDate(row[0]).replace(' ', '')}${row.slice(1).join('')}`)]) {
+        check(atMenu.includes(want), `printed at the menu, the paper lacks "${want}"`);
+      }
+      check(pages(menu) === 1, `printed at the menu on ${pages(menu)} pages`);
     } finally {
       await context.close();
       rmSync(dir, { recursive: true, force: true });
@@ -429,7 +608,7 @@ export default async function ({ test, check, open, newPage, browser, server, si
         window.confirm = (q) => { window.pcAsked.push(q); return y; };
       }, yes);
       const asked = () => page.evaluate(() => window.pcAsked);
-      const del = '#results button[aria-label="Delete the result of 2026-02-05 09:30:00"]';
+      const del = '#results button[aria-label="Delete the result of 2026-02-05 09:30"]';
       for (const [yes, left] of [[false, 3], [true, 2]]) {
         await answer(yes);
         await page.click(del);

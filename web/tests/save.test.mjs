@@ -85,6 +85,8 @@ export default async function ({ test, check, open, expected, pageState }) {
       const saved = await saveAt(page, keys, false);
       const info = await page.evaluate(SCREEN_INFO);
       check(saved.name === `prostate-consult-${info.day}.png`, `named ${saved.name}`);
+      const said = await page.evaluate(() => document.getElementById('save-said').innerText.trim());
+      check(said === `Saved as a picture: ${saved.name}`, `after the save the page says "${said}"`);
       check((await pageState(page)).focusOnScreen, 'the Save button kept the focus');
       check(saved.bytes.subarray(0, 8).equals(PNG_SIGNATURE), 'not a PNG');
 

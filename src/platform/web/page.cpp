@@ -12,8 +12,9 @@
 // screen takes before each read, one "byte<TAB>label" line each, in UTF-8),
 // pcTakeKey() (a queued byte or -1), pcWaitKey() (a promise of the next
 // byte), pcPauseOn(), pcEnded(status), pcResult(fields) (a verdict's
-// figures, "8,6,73.0,67.0", on show from now) and pcResultLeft() (that
-// verdict is no longer on show).
+// figures, "8,6,73.0,67.0", on show from now), pcResultLeft() (that
+// verdict is no longer on show) and pcAnswering() (a consultation has its
+// first answer; its verdict, or the run's end, follows).
 //
 // An update is UTF-8 text, one line each: first
 //   "row column bells clears" (the cursor, 1-based; the bells and screen
@@ -40,6 +41,8 @@ EM_JS(void, pc_page_ended, (int status), { Module.pcEnded(status); });
 EM_JS(void, pc_page_result, (const char* fields), { Module.pcResult(UTF8ToString(fields)); });
 
 EM_JS(void, pc_page_result_left, (), { Module.pcResultLeft(); });
+
+EM_JS(void, pc_page_answering, (), { Module.pcAnswering(); });
 
 namespace web {
 
@@ -119,6 +122,8 @@ void PageResults::keep(const terminal::Result& result) {
   pc_page_result(terminal::result_fields(result).c_str());
   on_show_ = true;
 }
+
+void PageResults::answering() { pc_page_answering(); }
 
 void PageResults::left() {
   if (!on_show_) return;

@@ -43,6 +43,7 @@ class PageOutput : public terminal::Output {
 class PageResults : public terminal::ResultSink {
  public:
   void keep(const terminal::Result& result) override;
+  void answering() override;
   // The verdict has been left: the page withdraws its offer.
   void left();
 
