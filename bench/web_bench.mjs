@@ -1,6 +1,7 @@
 // Figures for the browser edition, printed as a small table, one column per
-// site (the site as built and, with --before, another build to set beside
-// it, measured in the same run on the same machine):
+// site (the site as built and, with --before, other builds to set beside
+// it, each in a column before it, measured in the same run on the same
+// machine):
 //   the site's total transfer size, each file gzipped, the font with it
 //   (what the offline worker fetches on a first visit; goal: at most
 //   150 KB);
@@ -30,7 +31,7 @@
 //   1.15 times).
 // Every site is served from 127.0.0.1 by the tests' static server with gzip
 // on the wire (level 9) for all but the PNGs and the font, as a host would.
-// Usage: node bench/web_bench.mjs [SITE_DIR] [PROGRAM] [--before SITE_DIR]
+// Usage: node bench/web_bench.mjs [SITE_DIR] [PROGRAM] [--before SITE_DIR]...
 //          [--lighthouse PATH]
 //   (defaults: build/web/site, build/release/prostate-consult)
 import { execFileSync, spawn } from 'node:child_process';
@@ -43,12 +44,13 @@ import { CHROMIUM, launch, serve } from '../web/tests/harness.mjs';
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..');
 const { values: options, positionals } = parseArgs({
   allowPositionals: true,
-  options: { before: { type: 'string' }, lighthouse: { type: 'string' } },
+  options: { before: { type: 'string', multiple: true }, lighthouse: { type: 'string' } },
 });
 const siteDir = path.resolve(positionals[0] || path.join(root, 'build/web/site'));
 const program = path.resolve(positionals[1] || path.join(root, 'build/release/prostate-consult'));
 const lighthouse = options.lighthouse || process.env.LIGHTHOUSE || '';
-const sites = [...(options.before ? [['before', path.resolve(options.before)]] : []), ['this build', siteDir]];
+const sites = [...(options.before || []).map((dir, i) => [i ? `before (${i + 1})` : 'before', path.resolve(dir)]),
+  ['this build', siteDir]];
 
 const ANSWERS = Array.from({ length: 20 }, (_, i) => ([3, 6, 9, 12, 15, 18].includes(i + 1) ? '0' : '1'));
 const KEYS = '2a' + ANSWERS.join('\r');
