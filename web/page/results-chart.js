@@ -8,20 +8,24 @@
 
 import { timeOf } from './results-store.js';
 
-// Draws results (oldest first, two or more) into an <svg> width px wide.
+// Draws results (oldest first, two or more) into an <svg> width px wide;
+// every: a date under every point (on paper), not only the first and last.
 /**
  * @param {SVGSVGElement} svg
  * @param {import('./types.js').KeptRecord[]} results
  * @param {number} width
+ * @param {{ every?: boolean }} [how]
  */
-export const resultChart = (svg, results, width) => {
+export const resultChart = (svg, results, width, { every = false } = {}) => {
   const NS = 'http://www.w3.org/2000/svg';
   const font = parseFloat(getComputedStyle(svg).fontSize) || 16;
   const height = Math.round(Math.max(10 * font, Math.min(width * 0.45, 18 * font)));
-  const left = 3.6 * font;
+  // Room at the left for the first slanted date too.
+  const left = (every ? 5.6 : 3.6) * font;
   const right = width - 1.2 * font;
   const top = 0.8 * font;
-  const bottom = height - 2.4 * font;
+  // Dates under every point stand slanted, and need more room.
+  const bottom = height - (every ? 5.2 : 2.4) * font;
   /** @param {string} name @param {Record<string, string | number>} attrs @param {string} [text] */
   const el = (name, attrs, text) => {
     const e = document.createElementNS(NS, name);
@@ -52,8 +56,15 @@ export const resultChart = (svg, results, width) => {
   }
   /** @param {import('./types.js').KeptRecord} r */
   const day = (r) => r.date.slice(0, 10);
-  parts.push(el('text', { class: 'label', x: left, y: height - 0.8 * font, 'text-anchor': 'start' }, day(results[0])));
-  parts.push(el('text', { class: 'label', x: right, y: height - 0.8 * font, 'text-anchor': 'end' }, day(results[results.length - 1])));
+  if (every) {
+    results.forEach((r, i) => {
+      const at = { x: x(i), y: bottom + 1.2 * font };
+      parts.push(el('text', { class: 'label', ...at, 'text-anchor': 'end', transform: `rotate(-40 ${at.x} ${at.y})` }, day(r)));
+    });
+  } else {
+    parts.push(el('text', { class: 'label', x: left, y: height - 0.8 * font, 'text-anchor': 'start' }, day(results[0])));
+    parts.push(el('text', { class: 'label', x: right, y: height - 0.8 * font, 'text-anchor': 'end' }, day(results[results.length - 1])));
+  }
   const mark = font * 0.3;
   for (const [field, cls] of /** @type {const} */ ([['hypertrophy_index', 'hypertrophy'], ['cancer_index', 'cancer']])) {
     const points = results.map((r, i) => [x(i), y(Number(r[field]))]);

@@ -203,13 +203,29 @@ export const keptResults = () => {
   }
 
   let chartWidth = 0;
+  // While printing: a date under every point.
+  let printing = false;
   function drawChart() {
     const width = Math.floor(figure.clientWidth);
     if (figure.hidden || width <= 0) return;
     chartWidth = width;
-    resultChart(svg, shown.results, width);
+    resultChart(svg, shown.results, width, { every: printing });
   }
   new ResizeObserver(() => { if (Math.floor(figure.clientWidth) !== chartWidth) drawChart(); }).observe(figure);
+  // On paper, the chart across A4's width inside print.css's margins (186 mm
+  // in CSS pixels) from whatever window it is printed (drawn again at the
+  // paper's own width where the browser lays the page out for it), a date
+  // under every point; for the window again after.
+  const PAPER_WIDTH = 703;
+  window.addEventListener('beforeprint', () => {
+    printing = true;
+    if (!figure.hidden) resultChart(svg, shown.results, PAPER_WIDTH, { every: true });
+  });
+  window.addEventListener('afterprint', () => {
+    printing = false;
+    chartWidth = 0;
+    drawChart();
+  });
 
   // A file of this page's CSV, to hand to the share sheet.
   const csvFile = () => new File([store ? store.csv(shown.results) : ''], FILE_NAME, { type: 'text/csv' });

@@ -175,6 +175,9 @@ async function firefoxEngine() {
         own = true;
       }
       const page = await context.newPage();
+      // A test that leaves the page in the middle of the questions goes on:
+      // the page has the browser ask first, and Firefox waits for an answer.
+      page.on('dialog', (d) => { if (d.type() === 'beforeunload') d.accept(); });
       if (!unwatched) watch(page);
       await page.setViewport(viewport || VIEWPORT);
       if (timezone) await page.emulateTimezone(timezone);

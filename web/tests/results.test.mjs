@@ -428,6 +428,15 @@ export default async function ({ test, check, open, newPage, browser, server, si
       await settle(page);
       const menu = path.join(dir, 'menu.pdf');
       await page.evaluate(() => window.dispatchEvent(new Event('beforeprint')));
+      // The chart drawn for the paper's width, a date under every point.
+      const paper = await page.evaluate(() => {
+        const svg = document.querySelector('#results figure svg');
+        return {
+          width: Number(svg.getAttribute('width')),
+          dates: [...svg.querySelectorAll('text[transform]')].filter((t) => /^\d{4}-\d\d-\d\d$/.test(t.textContent)).length,
+        };
+      });
+      check(paper.width >= 700 && paper.dates === rows.length, `the chart on paper: ${JSON.stringify(paper)}`);
       writeFileSync(menu, await page.pdf({ preferCSSPageSize: true }));
       const atMenu = spawnSync('pdftotext', ['-raw', menu, '-'], { encoding: 'utf8' }).stdout.replace(/\s+/g, '');
       const menuRow = expected('').rows.map((r) => r.replace(/\s+/g, '')).find((r) => r.includes('入力して下さい'));
