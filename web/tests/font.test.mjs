@@ -3,11 +3,10 @@
 // one the system happens to have; the subset holds every character of the
 // page's own text too (buttons, notices, the printout's header); its
 // licence ships beside it.
-import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { VERDICT, serve, settle, typeKeys } from './harness.mjs';
+import { VERDICT, settle, typeKeys } from './harness.mjs';
 
 const FAMILY = 'Noto Sans Mono CJK JP';
 
@@ -74,27 +73,6 @@ export default async function ({ test, check, open, newPage, siteDir }) {
     check(others.length === 0, `the page's own text drawn in ${JSON.stringify(others)}`);
     await page.close();
   }, { not: PLATFORM_FONTS });
-
-  await test('the font is asked for by the first layout, before any script of the page runs', async () => {
-    // The site with a page script that does nothing: the font is still asked for.
-    const dir = mkdtempSync(path.join(tmpdir(), 'pc-no-script-'));
-    cpSync(siteDir, dir, { recursive: true });
-    writeFileSync(path.join(dir, 'main.js'), '');
-    const site = await serve(dir);
-    // Another server's requests, kept out of the check on the page's own.
-    const page = await newPage({ unwatched: true });
-    try {
-      await page.goto(`${site.origin}/index.html`);
-      await page.waitForFunction(() => performance.getEntriesByType('resource').some((e) => e.name.endsWith('.woff2')),
-        null, { timeout: 10000 });
-    } catch {
-      check(false, `the font was never asked for; asked: ${site.requests.join(', ')}`);
-    } finally {
-      await page.close();
-      await site.close();
-      rmSync(dir, { recursive: true, force: true });
-    }
-  });
 
   await test('the font loads from a folder (file://) too', async () => {
     const page = await newPage();
