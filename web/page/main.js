@@ -65,7 +65,17 @@ motion(byId('blink-stop'));
 const results = keptResults();
 installing();
 run({ screen, ring, focusBack, pageFitted, results });
-printing(screen, focusBack);
+// The printout is no part of the first screen: made once that shows, in a
+// task of its own (a fifth of the page's first task on a slow phone), or at
+// once should printing start before.
+let printable = false;
+const printout = () => {
+  if (printable) return;
+  printable = true;
+  printing(screen, focusBack);
+};
+window.addEventListener('beforeprint', printout, { once: true });
+pageFitted.then(() => setTimeout(printout));
 saving(screen, focusBack);
 copying();
 reader(screen);

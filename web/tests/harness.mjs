@@ -7,6 +7,7 @@ import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
+import { gzipSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
 import { CHROMIUM, CHROMIUM_ARGS } from './engines.mjs';
 
@@ -28,12 +29,20 @@ const TYPES = {
   '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
   '.png': 'image/png',
+  // A module compiles while it streams only when served as what it is.
+  '.wasm': 'application/wasm',
+  '.woff2': 'font/woff2',
+  '.webmanifest': 'application/manifest+json',
+  '.txt': 'text/plain; charset=utf-8',
 };
+// Formats already compressed, which a host sends as they are.
+const PACKED = new Set(['.png', '.woff2']);
 
 // Serves dir on 127.0.0.1 at base (a path ending in '/', or a list of
-// them: copies of one site under several paths), each file with these
-// headers too; requests lists every path asked for.
-export async function serve(dir, bases = '/', headers = {}) {
+// them: copies of one site under several paths); requests lists every path
+// asked for. headers: more headers for every file. gzip: each file
+// compressed on the wire where the browser takes it, as a host serves a site.
+export async function serve(dir, bases = '/', { headers: more = {}, gzip = false } = {}) {
   const requests = [];
   const server = createServer(async (req, res) => {
     const url = new URL(req.url, 'http://localhost');
@@ -44,8 +53,14 @@ export async function serve(dir, bases = '/', headers = {}) {
     const file = path.join(dir, name);
     if (!file.startsWith(path.resolve(dir) + path.sep)) { res.writeHead(403).end(); return; }
     try {
-      const body = await readFile(file);
-      res.writeHead(200, { ...headers, 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+      let body = await readFile(file);
+      /** @type {Record<string, string>} */
+      const headers = { ...more, 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' };
+      if (gzip && !PACKED.has(path.extname(file)) && /\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
+        body = gzipSync(body, { level: 9 });
+        headers['Content-Encoding'] = 'gzip';
+      }
+      res.writeHead(200, headers);
       res.end(body);
     } catch {
       res.writeHead(404).end();

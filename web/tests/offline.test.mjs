@@ -305,7 +305,7 @@ export default async function ({ test, check, siteDir, sameScreen }) {
       const site = mkdtempSync(path.join(tmpdir(), 'pc-cached-'));
       builds.push(site);
       cpSync(siteDir, site, { recursive: true });
-      const cached = await serve(site, '/', { 'Cache-Control': 'max-age=3600' });
+      const cached = await serve(site, '/', { headers: { 'Cache-Control': 'max-age=3600' } });
       const at = `${cached.origin}/index.html?pause=0`;
       try {
         const first = await context.newPage();

@@ -4,7 +4,8 @@
 // page's controls; the tints of the coloured backgrounds on paper; every ink
 // legible on white paper. Whatever starts the printing (the Print button, or
 // Ctrl-P and the browser's menu, which the page does not see coming) prints
-// the screen on view.
+// the screen on view, even when it starts before the page has shown its
+// first screen (the printout is made after it).
 // Print to PDF is Chromium's automation's alone.
 export const engines = ['chromium'];
 export const why = 'print to PDF is Chromium\'s automation\'s alone';
@@ -36,7 +37,28 @@ function tinted(file) {
   return n;
 }
 
-export default async function ({ test, check, open, expected, pageState }) {
+export default async function ({ test, check, open, newPage, server, expected, pageState }) {
+  await test('printing started before the first screen shows still has a printout, which then shows the menu', async () => {
+    // The printout is made once the first screen shows, or when printing starts.
+    const page = await newPage({
+      init: () => document.addEventListener('DOMContentLoaded', () => {
+        window.dispatchEvent(new Event('beforeprint'));
+        window.pcEarlyPrintout = Boolean(document.getElementById('printout'));
+      }),
+    });
+    try {
+      await page.goto(`${server.origin}/index.html?pause=0`);
+      await settle(page);
+      check(await page.evaluate(() => window.pcEarlyPrintout) === true, 'no printout when printing started early');
+      const text = squeeze(await page.evaluate(() => document.getElementById('printout').textContent));
+      for (const row of expected('').rows.map(squeeze).filter(Boolean)) {
+        check(text.includes(row), `the printout lacks the menu's "${row}"`);
+      }
+    } finally {
+      await page.close();
+    }
+  });
+
   await test('the verdict prints on one A4 page, whole and as text, in both blink phases, in either language', async () => {
     const dir = mkdtempSync(path.join(tmpdir(), 'pc-print-'));
     const page = await open();
