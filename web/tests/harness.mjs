@@ -109,6 +109,22 @@ export async function inLanguage(page, lang) {
   await page.evaluate((k) => (k === null ? localStorage.removeItem('pc-language') : localStorage.setItem('pc-language', k)), kept);
 }
 
+// Stores in the page's storage, as the page keeps one, a result of 11, 9,
+// 100.0 and 100.0 kept at 10:15 local time four weeks ago (for pictures of
+// results kept on an earlier visit).
+export function keepAnEarlierResult(page) {
+  return page.evaluate(() => {
+    const d = new Date(Date.now() - 28 * 24 * 3600 * 1000);
+    d.setHours(10, 15, 0, 0);
+    const two = (n) => String(n).padStart(2, '0');
+    const offset = -d.getTimezoneOffset();
+    const date = `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}T10:15:00` +
+      `${offset < 0 ? '-' : '+'}${two(Math.floor(Math.abs(offset) / 60))}:${two(Math.abs(offset) % 60)}`;
+    localStorage.setItem(`prostate-consult.result.${d.getTime()}.0`, JSON.stringify(
+      { date, hypertrophy: '11', cancer: '9', hypertrophy_index: '100.0', cancer_index: '100.0' }));
+  });
+}
+
 // Until the program waits for a key or has ended, and the key pad's keys
 // take presses (a moment after they show).
 export async function settle(page, timeout = 30000) {

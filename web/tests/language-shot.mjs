@@ -9,7 +9,7 @@
 //   node web/tests/language-shot.mjs SITE_DIR OUT_DIR
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { VERDICT, launch, serve, settle, typeKeys } from './harness.mjs';
+import { VERDICT, keepAnEarlierResult, launch, serve, settle, typeKeys } from './harness.mjs';
 
 const [siteDir, outDir] = process.argv.slice(2);
 mkdirSync(outDir, { recursive: true });
@@ -22,16 +22,7 @@ for (const [name, locale] of [['ja', 'ja-JP'], ['en', 'en-GB']]) {
   await settle(page);
   const fresh = await page.evaluate(() => document.documentElement.scrollHeight);
   await page.screenshot({ path: path.join(outDir, `menu-fresh-${name}.png`), fullPage: true });
-  await page.evaluate(() => {
-    const d = new Date(Date.now() - 28 * 24 * 3600 * 1000);
-    d.setHours(10, 15, 0, 0);
-    const two = (n) => String(n).padStart(2, '0');
-    const offset = -d.getTimezoneOffset();
-    const date = `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}T10:15:00` +
-      `${offset < 0 ? '-' : '+'}${two(Math.floor(Math.abs(offset) / 60))}:${two(Math.abs(offset) % 60)}`;
-    localStorage.setItem(`prostate-consult.result.${d.getTime()}.0`, JSON.stringify(
-      { date, hypertrophy: '11', cancer: '9', hypertrophy_index: '100.0', cancer_index: '100.0' }));
-  });
+  await keepAnEarlierResult(page);
   await page.reload();
   await settle(page);
   const height = await page.evaluate(() => document.documentElement.scrollHeight);
@@ -51,6 +42,10 @@ for (const [name, locale] of [['ja', 'ja-JP'], ['en', 'en-GB']]) {
     const phone = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, locale, userAgent });
     const p = await phone.newPage();
     await p.goto(`${server.origin}/index.html?pause=0`);
+    await settle(p);
+    // The advice that asks for the Home Screen shows once something is kept.
+    await keepAnEarlierResult(p);
+    await p.reload();
     await settle(p);
     if (kind === 'offer') {
       await p.evaluate(() => window.dispatchEvent(Object.assign(new Event('beforeinstallprompt'), { prompt: () => Promise.resolve() })));
