@@ -39,6 +39,9 @@ std::string result_fields(const Result& result);
 // weights, so files stay readable should the weights ever change.
 inline constexpr int kHighestHypertrophy = 11;
 inline constexpr int kHighestCancer = 9;
+// And the lowest, either score's: a score is its counter less the counter's
+// least, and a results line writes it without a sign.
+inline constexpr int kLowestScore = 0;
 
 // The longest line a results file may hold, its end of line not counted; a
 // result takes under 50 bytes.

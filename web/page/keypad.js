@@ -6,7 +6,9 @@
 // too). The live keys fill the pad from its start, so a key of the next
 // screen may lie where the last one was: for a moment after they show they
 // take no press, so that a double tap cannot answer a screen unread. The pad
-// keeps its size whatever shows in it (layout.css), so nothing moves.
+// keeps its size whatever shows in it (layout.css), so nothing moves; at the
+// window's foot in the reading view, it takes only the rows its keys need,
+// its lowest row where it always is.
 // element: the key pad; send(byte): hands a key to the program; after(event):
 // runs after each press (the page gives the focus back to the screen).
 /**
@@ -41,6 +43,10 @@ export const keypad = (element, send, after) => {
       const meaning = b.querySelector('.meaning');
       if (meaning) meaning.textContent = label || '';
     }
+    // How many keys show, kept while none do between screens, so that the
+    // pad takes the rows they need (layout.css) and does not change in
+    // between.
+    if (live) element.dataset.live = String(buttons.filter((b) => !b.hidden).length);
     if (live) {
       setTimeout(() => {
         if (now === shown) for (const b of buttons) b.disabled = false;

@@ -51,9 +51,13 @@ export function timeOf(date) {
  * (terminal::ResultsLine's value), or how it reads as a line of a file, at
  * place 1 (the first line) plus 2 (the last), a result then put back in its
  * room in the program's own spelling, ended by a 0.
+ * It also tells a score's range (score 0 the hypertrophy score, 1 the
+ * cancer score; end 0 its lowest, 1 its highest).
  * @typedef {{ _malloc(n: number): number, _pc_classify_results_line(at: number, n: number): number,
- *   _pc_read_results_line(at: number, n: number, room: number, place: number): number, HEAPU8: Uint8Array }} Judging
- * @typedef {{ classify(bytes: Uint8Array): number, read(bytes: Uint8Array, place: number): { kind: number, text: string } }} Judge
+ *   _pc_read_results_line(at: number, n: number, room: number, place: number): number,
+ *   _pc_score_range(score: number, end: number): number, HEAPU8: Uint8Array }} Judging
+ * @typedef {{ classify(bytes: Uint8Array): number, read(bytes: Uint8Array, place: number): { kind: number, text: string },
+ *   range(score: number): [number, number] }} Judge
  */
 
 /**
@@ -98,6 +102,7 @@ function lineJudge(module) {
       const end = kind === RESULT ? module.HEAPU8.indexOf(0, at) : at;
       return { kind, text: decoder.decode(module.HEAPU8.subarray(at, end)) };
     },
+    range: (score) => [module._pc_score_range(score, 0), module._pc_score_range(score, 1)],
   };
 }
 
@@ -313,6 +318,9 @@ function resultStore(judge) {
     markInFile(results.map((r) => r.key));
   }
 
-  return { load, add, importFile, remove, watch, csv, written };
+  /** Each score's lowest and highest, as the program has them. */
+  const ranges = () => ({ hypertrophy: judge.range(0), cancer: judge.range(1) });
+
+  return { load, add, importFile, remove, watch, csv, written, ranges };
 }
 /** @typedef {ReturnType<typeof resultStore>} Store */

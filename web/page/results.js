@@ -374,6 +374,13 @@ export const keptResults = () => {
   });
   opening.then((s) => {
     store = s;
+    // Each score's range beside its name, from the program.
+    const ranges = s.ranges();
+    for (const th of /** @type {NodeListOf<HTMLElement>} */ (section.querySelectorAll('thead th[data-score]'))) {
+      const [lowest, highest] = ranges[/** @type {'hypertrophy' | 'cancer'} */ (th.dataset.score)];
+      for (const e of th.querySelectorAll('.lowest')) e.textContent = String(lowest);
+      for (const e of th.querySelectorAll('.highest')) e.textContent = String(highest);
+    }
     s.watch(render);
     render();
   });

@@ -2,8 +2,8 @@
 // sideways, with touch where a phone has it, the page shows the grid where
 // its text is large enough and the reading view elsewhere; the whole grid,
 // the page's buttons and every live key (its label whole, 48x48 px or more)
-// lie inside the window; the key pad stays in one place from screen to
-// screen; pressing keys never scrolls; nothing jumps (layout shift); the
+// lie inside the window; the key pad and its rows of keys stay in one place
+// from screen to screen, with no empty row at the window's foot; pressing keys never scrolls; nothing jumps (layout shift); the
 // grid's text is as large as the window allows, the pad beside the grid only
 // where that makes it clearly larger; and at 2 and 3 device pixels to a CSS
 // pixel the cells are whole device pixels and the rows line up.
@@ -59,6 +59,9 @@ function geometry(page) {
         key: b.textContent, ...box(b), label: box(b.querySelector('.meaning')), keyBox: box(b.querySelector('.key')),
       })),
       restart: document.getElementById('ended-bar').hidden ? null : box(document.getElementById('restart')),
+      // The reading view's lines, and what follows them.
+      lines: [...document.querySelectorAll('#reading p')].map(box),
+      notices: box(document.getElementById('notices')),
       scroll: [window.scrollX, window.scrollY],
       pageWidth: document.documentElement.scrollWidth,
       shift: window.pcShift,
@@ -89,6 +92,7 @@ export default async function ({ engine, test, check, browser, newPage, server }
         return settle(page);
       };
       let pad = null;
+      let rows = null;
       const look = async (where) => {
         const g = await geometry(page);
         check(g.view === want.view, `${where}: the ${g.view} view`);
@@ -108,9 +112,23 @@ export default async function ({ engine, test, check, browser, newPage, server }
               `${b.left},${b.top}-${b.right},${b.bottom})`);
           }
         }
+        // The pad in one place, its foot and sides; its rows too: a key
+        // shows only in a row the main menu's keys take, so that a key on
+        // two screens in a row stays under the finger.
         pad = pad || g.pad;
-        check(['left', 'top', 'width', 'height'].every((k) => Math.abs(g.pad[k] - pad[k]) < 0.5),
+        rows = rows || g.live.map((b) => b.top);
+        check(['left', 'bottom', 'width'].every((k) => Math.abs(g.pad[k] - pad[k]) < 0.5),
           `${where}: the key pad moved from ${JSON.stringify(pad)} to ${JSON.stringify(g.pad)}`);
+        for (const b of g.live) {
+          check(rows.some((top) => Math.abs(b.top - top) < 0.5), `${where}: the key "${b.key}" in a row of its own at ${b.top} (rows ${rows})`);
+        }
+        // At the window's foot, no empty row of keys over or under the live ones.
+        if (g.view === 'reading' && g.live.length) {
+          const high = Math.min(...g.live.map((b) => b.height));
+          const [top, bottom] = [Math.min(...g.live.map((b) => b.top)), Math.max(...g.live.map((b) => b.bottom))];
+          check(top - g.pad.top < high && g.pad.bottom - bottom < high,
+            `${where}: an empty row of keys (keys ${top}-${bottom} in the pad ${g.pad.top}-${g.pad.bottom})`);
+        }
         if (g.restart) inside(g.restart, `${where}: "Start again"`);
         check(g.scroll[0] === 0 && g.scroll[1] === 0, `${where}: the page scrolled to ${g.scroll}`);
         check(g.pageWidth <= width, `${where}: the page is ${g.pageWidth} px wide`);
@@ -120,6 +138,15 @@ export default async function ({ engine, test, check, browser, newPage, server }
       await settle(page);
       const g = await look('main menu');
       check(g.live.length === 4, `${g.live.length} live keys at the main menu`);
+      if (want.view === 'reading') {
+        // The menu takes the room above the notices, its lines spread
+        // through it: no blank under it larger than the room between two of
+        // them (once 217 px at 390x844).
+        const { lines, notices } = g;
+        const between = Math.max(...lines.slice(1).map((l, i) => l.top - lines[i].bottom));
+        const under = notices.top - lines[lines.length - 1].bottom;
+        check(under <= Math.max(between, 0) + 48, `a blank of ${under} px under the menu (${between} px between its lines)`);
+      }
       if (want.view === 'grid') {
         // As large as the window allows: the grid, the tools and the pad fill it one way.
         const all = [g.screen, g.pad, ...g.tools];

@@ -11,7 +11,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { ALL_NO, VERDICT, paste, readScreen, settle } from './harness.mjs';
+import { ALL_NO, VERDICT, inLanguage, paste, readScreen, settle } from './harness.mjs';
 
 const PREFIX = 'prostate-consult.result.';
 const HEADER = 'date,hypertrophy,cancer,hypertrophy_index,cancer_index';
@@ -445,6 +445,18 @@ export default async function ({ test, check, open, newPage, browser, server, si
         check(atMenu.includes(want), `printed at the menu, the paper lacks "${want}"`);
       }
       check(pages(menu) === 1, `printed at the menu on ${pages(menu)} pages`);
+
+      // The two scores' ranges beside their names, in either language, from
+      // a laptop's window and from a phone's.
+      const ranges = { en: ['Hypertrophy(0–11)', 'Cancer(0–9)'], ja: ['肥大症疑い（0〜11）', '癌疑い（0〜9）'] };
+      for (const [lang, viewport] of [['en', null], ['ja', { width: 390, height: 844 }]]) {
+        await inLanguage(page, lang);
+        if (viewport) await page.setViewportSize(viewport);
+        const file = path.join(dir, `ranges-${lang}.pdf`);
+        writeFileSync(file, await page.pdf({ preferCSSPageSize: true }));
+        const paper = spawnSync('pdftotext', ['-raw', file, '-'], { encoding: 'utf8' }).stdout.replace(/[\s\u00ad]+/g, '');
+        for (const want of ranges[lang]) check(paper.includes(want), `printed in ${lang}, the paper lacks "${want}"`);
+      }
     } finally {
       await context.close();
       rmSync(dir, { recursive: true, force: true });

@@ -204,3 +204,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int pc_read_results_line(char* bytes, int length
   bytes[read.result.size()] = '\0';
   return static_cast<int>(read.kind);
 }
+
+// The page says each score's range beside its name on paper, as the program
+// has it: score is 0 for the hypertrophy score, 1 for the cancer score (their
+// order in a results line); end is 0 for the lowest, 1 for the highest. Any
+// other question is answered -1.
+extern "C" EMSCRIPTEN_KEEPALIVE int pc_score_range(int score, int end) {
+  if (end == 0 && (score == 0 || score == 1)) return terminal::kLowestScore;
+  if (end != 1) return -1;
+  return score == 0 ? terminal::kHighestHypertrophy : score == 1 ? terminal::kHighestCancer : -1;
+}
