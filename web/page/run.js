@@ -84,9 +84,12 @@ export const run = ({ screen, ring, focusBack, pageFitted, results }) => {
     setTimeout(go, 100);
   }
 
+  // event: the press of "Start again", whose run takes no key typed in the
+  // last one; the first run takes the keys typed while the page waited for
+  // the module.
   /** @param {MouseEvent} [event] */
   function start(event) {
-    queue = [];
+    if (event) queue = [];
     waiter = null;
     ended = false;
     answering(false);

@@ -42,7 +42,9 @@ const PACKED = new Set(['.png', '.woff2']);
 // them: copies of one site under several paths); requests lists every path
 // asked for. headers: more headers for every file. gzip: each file
 // compressed on the wire where the browser takes it, as a host serves a site.
-export async function serve(dir, bases = '/', { headers: more = {}, gzip = false } = {}) {
+// hold(name): a promise to wait for before answering for the file name
+// (a slow network), or nothing.
+export async function serve(dir, bases = '/', { headers: more = {}, gzip = false, hold = () => null } = {}) {
   const requests = [];
   const server = createServer(async (req, res) => {
     const url = new URL(req.url, 'http://localhost');
@@ -52,6 +54,7 @@ export async function serve(dir, bases = '/', { headers: more = {}, gzip = false
     const name = url.pathname === base ? 'index.html' : decodeURIComponent(url.pathname.slice(base.length));
     const file = path.join(dir, name);
     if (!file.startsWith(path.resolve(dir) + path.sep)) { res.writeHead(403).end(); return; }
+    await hold(name);
     try {
       let body = await readFile(file);
       /** @type {Record<string, string>} */

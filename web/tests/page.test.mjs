@@ -1,9 +1,10 @@
 // The page itself: the title and the disclaimer from the first paint, the
 // grid and its font at any window, every character on its cells, the
-// notices, and a reload in the middle of the questions asked about first.
-import { VERDICT, paste, settle, typeKeys } from './harness.mjs';
+// notices, a key typed before the module has come, and a reload in the middle
+// of the questions asked about first.
+import { VERDICT, paste, readScreen, serve, settle, typeKeys } from './harness.mjs';
 
-export default async function ({ test, check, open, browser, server }) {
+export default async function ({ test, check, open, newPage, browser, server, siteDir, sameScreen }) {
   await test('the title and the disclaimer show before any script has come, and go once the page is laid out', async () => {
     const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
     // Scripts held back for good.
@@ -27,6 +28,32 @@ export default async function ({ test, check, open, browser, server }) {
     webkit: 'scripts are held back by Chromium\'s automation alone',
   } });
 
+
+  // A slow network: the page's script has come and the module has not. A key
+  // typed then is the program's first.
+  await test('a key typed before the module has come is the program\'s first key', async () => {
+    let release = () => {};
+    const held = new Promise((resolve) => { release = resolve; });
+    const slow = await serve(siteDir, '/', { hold: (name) => (name === 'prostate-consult.js' ? held : null) });
+    // Its requests go to a server of its own.
+    const page = await newPage({ viewport: { width: 390, height: 844 }, unwatched: true });
+    try {
+      // The load ends only once the module has come.
+      const loaded = page.goto(`${slow.origin}/index.html?pause=0`);
+      await page.waitForFunction(() => typeof window.pcScreen === 'function', null, { timeout: 10000 });
+      await typeKeys(page, '3');
+      check(await page.evaluate(() => window.pcScreen().rows.every((r) => r.every((c) => c.ch === ' '))),
+        'the program ran before its module came');
+      release();
+      await loaded;
+      await settle(page);
+      sameScreen('3', await readScreen(page));
+    } finally {
+      release();
+      await page.close();
+      await slow.close();
+    }
+  }, { not: { webkit: 'WebKitWebDriver does nothing in a page until it has loaded, its module too' } });
 
   // Whether the page would have the browser ask before it goes: a
   // beforeunload it cancels. Fired by the test, so every engine can tell.
