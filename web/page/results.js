@@ -1,8 +1,8 @@
 // Keeping results over time, on this device. From a verdict (the program
 // says when it shows and when it is left, through run.js: offer(fields) and
 // withdraw() of what keptResults() gives) until the next one, a button
-// offers to keep it, with its date and figures; nothing is kept without it. The section #results lists what is kept (results-store.js) in
-// a table, draws the two indexes over time (results-chart.js) once there are
+// offers to keep it, with its date and figures; nothing is kept without it.
+// The section #results lists what is kept (results-store.js) in a table, draws the two indexes over time (results-chart.js) once there are
 // two, exports them as CSV, hands them to the device's share sheet where it
 // takes a file, brings them back from a file, and deletes them, one or all.
 // It says whether the browser keeps them for good, and how many are not yet
@@ -34,7 +34,7 @@ export const keptResults = () => {
   const lasting = byId('results-lasting');
   const unexported = byId('results-unexported');
   const share = byId('results-share', HTMLButtonElement);
-  const link = byId('results-link');
+  const toResults = byId('results-link');
   const input = byId('results-import', HTMLInputElement);
   const imported = byId('results-import-said');
   const texts = byId('results-texts', HTMLTemplateElement).content;
@@ -74,6 +74,7 @@ export const keptResults = () => {
 
   // The verdict's date and figures beside the offer, so that they are in
   // sight at once, and still known once the verdict is left.
+  const time = partOf(bar, '.keep-figures time', HTMLTimeElement);
   /** @param {string} fields @param {Date} date */
   function figures(fields, date) {
     const [hypertrophy = '', cancer = '', hypertrophy_index = '', cancer_index = ''] = fields.split(',');
@@ -85,7 +86,6 @@ export const keptResults = () => {
     time.dateTime = date.toISOString();
     time.textContent = localDate(date);
   }
-  const time = partOf(bar, '.keep-figures time', HTMLTimeElement);
 
   /** @param {string} fields */
   function offer(fields) {
@@ -146,8 +146,8 @@ export const keptResults = () => {
 
   // The way to the kept results, from wherever the page is: the section
   // scrolled into view, its title given the focus for a screen reader.
-  link.addEventListener('mousedown', (e) => e.preventDefault());
-  link.addEventListener('click', () => {
+  toResults.addEventListener('mousedown', (e) => e.preventDefault());
+  toResults.addEventListener('click', () => {
     const title = byId('results-title');
     title.tabIndex = -1;
     const still = window.matchMedia('(prefers-reduced-motion: reduce)').matches;
@@ -155,8 +155,6 @@ export const keptResults = () => {
     title.focus({ preventScroll: true });
   });
 
-  // "2026-12-20T14:05:09+09:00" as the table shows it: 2026年12月20日 14:05.
-  const when = keptDate;
   // Each figure's column name, beside it where the table is laid out as a
   // block a result (a narrow window).
   const names = [...section.querySelectorAll('thead th')].slice(1, 5);
@@ -168,8 +166,9 @@ export const keptResults = () => {
     th.scope = 'row';
     const time = document.createElement('time');
     time.dateTime = r.date;
-    // The day and the time each whole, on one line or two.
-    const shown = when(r.date);
+    // "2026-12-20T14:05:09+09:00" as 2026年12月20日 14:05, the day and the
+    // time each whole, on one line or two.
+    const shown = keptDate(r.date);
     const cut = shown.lastIndexOf(' ');
     /** @param {string} t */
     const span = (t) => Object.assign(document.createElement('span'), { textContent: t });
@@ -191,9 +190,9 @@ export const keptResults = () => {
     const del = document.createElement('button');
     del.type = 'button';
     del.append(partOf(texts, '[data-text="delete"]').cloneNode(true));
-    del.setAttribute('aria-label', text('delete-name', when(r.date)));
+    del.setAttribute('aria-label', text('delete-name', keptDate(r.date)));
     del.addEventListener('click', () => {
-      if (!window.confirm(text('confirm-delete', when(r.date)))) return;
+      if (!window.confirm(text('confirm-delete', keptDate(r.date)))) return;
       store?.remove([r.key]);
       render();
     });
@@ -272,8 +271,8 @@ export const keptResults = () => {
     // Nothing kept, nothing to warn of.
     part('notice').hidden = Boolean(refused) || kept.length === 0;
     lasting.hidden = part('notice').hidden;
-    link.hidden = kept.length === 0;
-    setCount(link, kept.length);
+    toResults.hidden = kept.length === 0;
+    setCount(toResults, kept.length);
     lasting.dataset.lasting = keeps ? 'yes' : 'no';
     showWhen(lasting, [keeps ? 'yes' : 'no']);
     part('unreadable').hidden = unreadable.length === 0;
