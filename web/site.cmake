@@ -68,3 +68,11 @@ execute_process(COMMAND ${NODE} ${WEB_DIR}/embed_wasm.mjs ${wasm} ${MODULE} ${SI
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "Embedding ${wasm} failed")
 endif()
+
+# The program's first screen, as the module draws it, into the page's HTML
+# (first_screen.mjs), so that the page shows it before any script has run.
+execute_process(COMMAND ${NODE} ${WEB_DIR}/first_screen.mjs ${SITE_DIR}
+                RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "Writing the first screen into index.html failed")
+endif()

@@ -1,9 +1,13 @@
 // The grid: the screen drawn as 25 rows of real text in the page's font, each
 // row's text exactly the console's row (a two-column character once), in
 // runs of cells that look alike, with colours, underline, blink (blink.js)
-// and the cursor, which shows while the program waits for a key.
+// and the cursor, which shows while the program waits for a key. The rows
+// the site was built with (first_screen.mjs: the program's first screen)
+// stay until the program has drawn a screen of its own, not the blank a
+// fresh run starts from.
 
 import { lookSpan } from './look.js';
+import { blankScreen } from './screen.js';
 
 /** @typedef {import('./types.js').Cell} Cell */
 
@@ -13,14 +17,16 @@ import { lookSpan } from './look.js';
  * @param {typeof import('./screen.js').screen} screen
  */
 export const grid = (element, screen) => {
-  const rows = Array.from({ length: screen.ROWS }, () => {
+  let baked = element.children.length === screen.ROWS;
+  /** @type {HTMLElement[]} */
+  const rows = baked ? /** @type {HTMLElement[]} */ ([...element.children]) : Array.from({ length: screen.ROWS }, () => {
     const div = document.createElement('div');
     div.className = 'row';
     // The screen reader gets the text in reading order (reader.js).
     div.setAttribute('aria-hidden', 'true');
     return div;
   });
-  element.replaceChildren(...rows);
+  if (!baked) element.replaceChildren(...rows);
   /** @type {Cell[][]} */
   const drawn = [];
   let cursorRow = 0;
@@ -53,6 +59,8 @@ export const grid = (element, screen) => {
   }
 
   screen.subscribe((s) => {
+    if (baked && blankScreen(s)) return;
+    baked = false;
     const [row, column] = s.cursor;
     s.rows.forEach((cells, y) => {
       const here = y === row - 1;

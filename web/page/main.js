@@ -34,25 +34,21 @@ const screenBox = byId('screen');
 
 const fitPage = fitter(main, screenBox, GRID.cols, GRID.rows);
 byId('view-toggle').addEventListener('click', () => fitPage.toggle());
-// The page laid out, and so shown, once its font is there and the program's
-// first screen has come: nothing on it then moves as that screen is drawn
-// (on a slow phone the font could be there first). Gives the grid's font size.
-const firstScreen = new Promise((resolve) => {
-  const end = screen.subscribe((s) => {
-    // Not the blank a fresh run starts from.
-    if (!s.rows.some((row) => row.some((c) => c.ch !== ' '))) return;
-    resolve(undefined);
-    // Not while the store is telling its views.
-    queueMicrotask(end);
-  });
-});
-const pageFitted = Promise.all([font, firstScreen]).then(() => fitPage());
-pageFitted.then((size) => {
-  screenBox.style.fontSize = `${size}px`;
-  const refit = () => { screenBox.style.fontSize = `${fitPage()}px`; };
-  window.addEventListener('resize', refit);
-  // The tools' words are of another length in the other language.
-  language.subscribe(refit);
+// The page laid out at once: the program's first screen is in its HTML
+// (first_screen.mjs), the reading view shows it from the first paint in
+// whatever font is there (layout.css), and the program draws the same screen
+// over it, so nothing moves then. The grid waits for its font, which its
+// cells are made for (data-font), and is laid out again in it. pageFitted
+// gives the grid's font size then.
+const refit = () => { screenBox.style.fontSize = `${fitPage()}px`; };
+refit();
+window.addEventListener('resize', refit);
+// The tools' words are of another length in the other language.
+language.subscribe(refit);
+const pageFitted = font.then(() => {
+  refit();
+  main.dataset.font = 'ready';
+  return parseFloat(screenBox.style.fontSize);
 });
 
 grid(screenBox, screen);

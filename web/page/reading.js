@@ -11,6 +11,7 @@
 // rules stay rows of their own and keep their spaces.
 
 import { lookSpan } from './look.js';
+import { blankScreen } from './screen.js';
 
 /** @typedef {import('./types.js').Cell} Cell */
 /** @typedef {{ from: number, cells: Cell[] }} Segment */
@@ -189,8 +190,28 @@ export const readingOrder = (snapshot) => blocks(snapshot.rows).map((block) => (
   }),
 })).filter((b) => b.paragraphs.length);
 
+// The screen (a snapshot) as the reading view's elements, one a part: a
+// framed panel, or the text before or beside it.
+/** @param {import('./types.js').Snapshot} snapshot */
+export const readingParts = (snapshot) => readingOrder(snapshot).map((block) => {
+  const part = document.createElement('div');
+  part.className = block.framed ? 'part framed' : 'part';
+  for (const p of block.paragraphs) {
+    const line = document.createElement('p');
+    line.classList.toggle('gap', p.gap);
+    line.classList.toggle('rule', p.rule);
+    if (p.indent) line.style.setProperty('--indent', String(p.indent));
+    // A run of cells in their colours, underlined and blinking as in the grid.
+    line.append(...p.runs.map((r) => lookSpan(r.text, r)));
+    part.append(line);
+  }
+  return part;
+});
+
 // element: #reading; screen: the store (screen.js). Draws the screen there whenever it
-// changes while the reading view shows, and once it comes into view.
+// changes while the reading view shows, and once it comes into view. The
+// first screen the site was built with (first_screen.mjs) stays until the
+// program has drawn one of its own: not the blank a fresh run starts from.
 /**
  * @param {HTMLElement} element
  * @param {typeof import('./screen.js').screen} screen
@@ -199,26 +220,13 @@ export const reading = (element, screen) => {
   const main = element.closest('main');
   if (!main) throw new Error('#reading is outside main');
   const shown = () => main.dataset.view === 'reading';
-
-  // A run of cells in their colours, underlined and blinking as in the grid.
-  /** @param {Run} r */
-  const run = (r) => lookSpan(r.text, r);
+  let baked = element.children.length > 0;
 
   /** @param {import('./types.js').Snapshot} snapshot */
   function draw(snapshot) {
-    element.replaceChildren(...readingOrder(snapshot).map((block) => {
-      const part = document.createElement('div');
-      part.className = block.framed ? 'part framed' : 'part';
-      for (const p of block.paragraphs) {
-        const line = document.createElement('p');
-        line.classList.toggle('gap', p.gap);
-        line.classList.toggle('rule', p.rule);
-        if (p.indent) line.style.setProperty('--indent', String(p.indent));
-        line.append(...p.runs.map(run));
-        part.append(line);
-      }
-      return part;
-    }));
+    if (baked && blankScreen(snapshot)) return;
+    baked = false;
+    element.replaceChildren(...readingParts(snapshot));
   }
 
   let stale = true;

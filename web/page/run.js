@@ -86,7 +86,7 @@ export const run = ({ screen, ring, focusBack, pageFitted, results }) => {
 
   // event: the press of "Start again", whose run takes no key typed in the
   // last one; the first run takes the keys typed while the page waited for
-  // the module.
+  // the module, over the first screen its HTML shows.
   /** @param {MouseEvent} [event] */
   function start(event) {
     if (event) queue = [];

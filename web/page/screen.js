@@ -14,9 +14,14 @@
 //   screen.clears  how many times the screen was cleared (a fresh run
 //                     counts too): a view can tell a screen drawn anew.
 // window.pcScreen() is screen.get(), for tests and automation (main.js).
+//   blankScreen(snapshot)  whether nothing is drawn on it, as on a fresh
+//                     run's screen.
 
 /** @typedef {import('./types.js').Snapshot} Snapshot */
 /** @typedef {import('./types.js').Cell} Cell */
+
+/** @param {Snapshot} snapshot */
+export const blankScreen = (snapshot) => !snapshot.rows.some((row) => row.some((c) => c.ch !== ' '));
 
 export const screen = (() => {
   const ROWS = 25;

@@ -1,24 +1,43 @@
-// The page itself: the title and the disclaimer from the first paint, the
+// The page itself: the first screen from the page's own HTML (or the title
+// and the disclaimer, where the grid waits for its font), the program's
+// screen over it with nothing moving and a key typed before it counted, the
 // grid and its font at any window, every character on its cells, the
-// notices, a key typed before the module has come, and a reload in the middle
-// of the questions asked about first.
+// notices, and a reload in the middle of the questions asked about first.
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
 import { VERDICT, paste, readScreen, serve, settle, typeKeys } from './harness.mjs';
 
 export default async function ({ test, check, open, newPage, browser, server, siteDir, sameScreen }) {
-  await test('the title and the disclaimer show before any script has come, and go once the page is laid out', async () => {
-    const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
-    // Scripts held back for good.
-    await context.route('**/*.js', () => {});
-    const page = await context.newPage();
-    await page.goto(`${server.origin}/index.html`, { waitUntil: 'commit' });
-    const splash = page.locator('#splash');
-    await splash.waitFor({ state: 'visible', timeout: 5000 });
-    const text = await splash.innerText();
+  // The page's own HTML, scripts held back for good: where the reading view
+  // will show, the program's first screen in it and the disclaimer; where
+  // the grid will, the title and the disclaimer over the page until the grid
+  // and its font are there.
+  await test('before any script has come: the first screen on a phone, the title and the disclaimer over a wide window', async () => {
+    const firstPaint = async (viewport) => {
+      const context = await browser.newContext({ viewport, hasTouch: viewport.width < 500, isMobile: viewport.width < 500 });
+      await context.route('**/*.js', () => {});
+      const page = await context.newPage();
+      await page.goto(`${server.origin}/index.html`, { waitUntil: 'commit' });
+      await page.waitForFunction(() => document.readyState !== 'loading', null, { timeout: 5000 });
+      const shown = await page.evaluate(() => Object.fromEntries(['splash', 'reading', 'screen', 'disclaimer', 'tools']
+        .map((id) => { const e = document.getElementById(id); return [id, e.checkVisibility({ visibilityProperty: true }) ? e.innerText : null]; })));
+      await context.close();
+      return shown;
+    };
+    const phone = await firstPaint({ width: 390, height: 844 });
+    for (const want of ['前立腺肥大・癌の入・退院ステージの診断法', '1  まえがき', '検索Ｎｏ．を入力して下さい。']) {
+      check(phone.reading?.includes(want), `on a phone the first paint lacks "${want}": ${phone.reading}`);
+    }
+    check(phone.disclaimer?.includes('医師の診断に代わるものではありません'), 'on a phone the first paint has no disclaimer');
+    check(phone.splash === null && phone.screen === null, 'on a phone the title lies over the first screen, or the grid shows');
+    // Their words wait for the language the scripts choose.
+    check(phone.tools === null, 'the tools show before the scripts');
+    const wide = await firstPaint({ width: 1280, height: 800 });
     for (const want of ['前立腺肥大・癌の入・退院ステージの診断法', '医師の診断に代わるものではありません',
       'This program gives no medical diagnosis.']) {
-      check(text.includes(want), `the first paint lacks "${want}"`);
+      check(wide.splash?.includes(want), `over a wide window the first paint lacks "${want}"`);
     }
-    await context.close();
+    check(wide.screen === null && wide.reading === null, 'a wide window shows a screen before the grid\'s font');
     const p = await open();
     await settle(p);
     check(!(await p.isVisible('#splash')), 'the title still lies over the page once it is laid out');
@@ -28,11 +47,95 @@ export default async function ({ test, check, open, newPage, browser, server, si
     webkit: 'scripts are held back by Chromium\'s automation alone',
   } });
 
+  // The grid's and the reading view's elements as the built page has them
+  // and as the page draws them once the program waits at its menu, each
+  // style written out by the engine itself.
+  const MARKUP = (html) => {
+    const built = new DOMParser().parseFromString(html, 'text/html');
+    const markup = (e) => {
+      const copy = document.importNode(e, true);
+      for (const styled of copy.querySelectorAll('[style]')) styled.style.cssText = styled.style.cssText;
+      return copy.innerHTML;
+    };
+    return ['screen', 'reading'].map((id) => [markup(built.getElementById(id)), markup(document.getElementById(id))]);
+  };
+  await test('the first screen is in the page\'s HTML, in the grid and the reading view, as the program then draws it', async () => {
+    const html = readFileSync(path.join(siteDir, 'index.html'), 'utf8');
+    const page = await open();
+    try {
+      await settle(page);
+      // The reading view draws once it shows.
+      await page.click('#view-toggle');
+      await page.waitForFunction(() => document.querySelector('main').dataset.view === 'reading');
+      const [[builtGrid, drawnGrid], [builtReading, drawnReading]] = await page.evaluate(MARKUP, html);
+      check(builtGrid.includes('検索Ｎｏ．を入力して下さい。') && builtReading.includes('検索Ｎｏ．を入力して下さい。'),
+        'the built page has no menu in it');
+      check(builtGrid === drawnGrid, `the grid differs from the built page's:\n  built: ${builtGrid}\n  drawn: ${drawnGrid}`);
+      check(builtReading === drawnReading, `the reading view differs from the built page's:\n  built: ${builtReading}\n  drawn: ${drawnReading}`);
+      await page.click('#view-toggle');
+    } finally {
+      await page.close();
+    }
+  });
 
-  // A slow network: the page's script has come and the module has not. A key
-  // typed then is the program's first.
+  // Loads with the module held back until the first screen has shown from
+  // the page's HTML, the CPU 4 times slower, as on a slow phone: nothing on
+  // the page moves from then on, the program's screen over the built one
+  // included.
+  const WATCH_SHIFTS = () => {
+    window.pcShift = 0;
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) if (!e.hadRecentInput) window.pcShift += e.value;
+    }).observe({ type: 'layout-shift', buffered: true });
+  };
+  const PLACES = () => [...document.querySelectorAll('#tools button, #screen .row, #reading p, #notices p, #keypad')]
+    .filter((e) => e.checkVisibility({ visibilityProperty: true }))
+    .map((e) => { const r = e.getBoundingClientRect(); return `${e.id || e.textContent.slice(0, 12)} ${r.x},${r.y} ${r.width}x${r.height}`; });
+  await test('the program draws its first screen over the built one with nothing moving (phone, laptop; CPU 4x slower)', async () => {
+    for (const [width, height, touch, view] of [[390, 844, true, 'reading'], [1280, 800, false, 'grid']]) {
+      const context = await browser.newContext({ viewport: { width, height }, hasTouch: touch, isMobile: touch });
+      await context.addInitScript(WATCH_SHIFTS);
+      let release;
+      const held = new Promise((resolve) => { release = resolve; });
+      await context.route('**/prostate-consult.js', async (route) => { await held; await route.continue(); });
+      const page = await context.newPage();
+      const cdp = await context.newCDPSession(page);
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+      try {
+        await page.goto(`${server.origin}/index.html?pause=0`, { waitUntil: 'commit' });
+        // Shown: the reading view at once, the grid once its font is there.
+        await page.waitForFunction((v) => {
+          const main = document.querySelector('main');
+          return main.dataset.view === v && (v !== 'grid' || main.dataset.font)
+            && document.getElementById(v === 'grid' ? 'screen' : 'reading').checkVisibility({ visibilityProperty: true });
+        }, view, { timeout: 10000 });
+        await page.waitForTimeout(300);
+        const before = await page.evaluate(PLACES);
+        check(await page.evaluate(() => window.pcScreen().rows.every((r) => r.every((c) => c.ch === ' '))),
+          'the program drew before it came');
+        release();
+        await settle(page);
+        await page.waitForTimeout(300);
+        const after = await page.evaluate(PLACES);
+        const moved = after.filter((p, i) => p !== before[i]);
+        check(before.length === after.length && moved.length === 0,
+          `${width}x${height}: moved once the program drew:\n  ${before.join('\n  ')}\n  then\n  ${after.join('\n  ')}`);
+        const shift = await page.evaluate(() => window.pcShift);
+        check(shift === 0, `${width}x${height}: a layout shift of ${shift}`);
+      } finally {
+        release();
+        await context.close();
+      }
+    }
+  }, { not: {
+    firefox: 'scripts are held back, the CPU slowed and layout shifts watched by Chromium\'s automation alone',
+    webkit: 'scripts are held back, the CPU slowed and layout shifts watched by Chromium\'s automation alone',
+  } });
+
+  // A key typed over the first screen the page's HTML shows, while the
+  // module is still on its way (a slow network), is the program's first key.
   await test('a key typed before the module has come is the program\'s first key', async () => {
-    let release = () => {};
+    let release;
     const held = new Promise((resolve) => { release = resolve; });
     const slow = await serve(siteDir, '/', { hold: (name) => (name === 'prostate-consult.js' ? held : null) });
     // Its requests go to a server of its own.
@@ -40,7 +143,8 @@ export default async function ({ test, check, open, newPage, browser, server, si
     try {
       // The load ends only once the module has come.
       const loaded = page.goto(`${slow.origin}/index.html?pause=0`);
-      await page.waitForFunction(() => typeof window.pcScreen === 'function', null, { timeout: 10000 });
+      await page.waitForFunction(() => document.querySelector('main')?.dataset.layout
+        && document.getElementById('reading').innerText.includes('検索Ｎｏ．を入力して下さい。'), null, { timeout: 10000 });
       await typeKeys(page, '3');
       check(await page.evaluate(() => window.pcScreen().rows.every((r) => r.every((c) => c.ch === ' '))),
         'the program ran before its module came');
