@@ -32,7 +32,8 @@ set(site_files prostate-consult.js)
 # The page's modules go out as one classic script (which file:// needs),
 # bundled from its entry module, and its style sheets as one sheet, both
 # minified (esbuild): a fresh load asks for two files, not thirty, and a
-# phone fetches and parses less. Everything else is copied as it is.
+# phone fetches and parses less. head.js, a few lines that set the page's
+# language before its first paint, goes out on its own. Everything else is copied as it is.
 foreach(f IN LISTS PAGE_FILES)
   get_filename_component(name ${f} NAME)
   if(NOT f MATCHES "^${WEB_DIR}/page/")
@@ -40,7 +41,7 @@ foreach(f IN LISTS PAGE_FILES)
     list(APPEND site_files ${name})
   endif()
 endforeach()
-foreach(entry main.js style.css)
+foreach(entry head.js main.js style.css)
   execute_process(COMMAND ${WEB_DIR}/node_modules/.bin/esbuild ${WEB_DIR}/page/${entry} --bundle --minify
                           --format=iife --external:*.woff2 --log-level=warning
                           --outfile=${SITE_DIR}/${entry}

@@ -7,10 +7,12 @@
 // screen in reading order, in large text that reflows. The view toggle
 // switches between the two, and the choice holds for the session.
 //
-// The page asks for its font at once (main.js) and lays the page out when
-// the font is there, sizing the grid in it; until then the page shows
-// nothing (layout.css), so nothing moves when it appears, and no text is
-// first laid out in some other font.
+// The page asks for its font at once (main.js) and lays the page out at
+// once, and again when the font is there, sizing the grid in it. Before
+// any script has run, layout.css makes the same choice of view from the
+// window's size: the reading view shows the first screen from the page's
+// HTML, in whatever font is there; the grid shows nothing until its font
+// has come, so nothing moves when it appears.
 
 import { byId } from './dom.js';
 

@@ -9,14 +9,15 @@
 // Japanese where the browser's first language is Japanese, else English.
 // A script that needs a text as a string (a dialog's question, an
 // accessible name) takes it with text(), in the language shown, and draws
-// it again after a switch (subscribe()).
+// it again after a switch (subscribe()). head.js sets it before the page's
+// first paint, from first().
 
 const KEY = 'pc-language';
 
 /** @typedef {'ja' | 'en'} Language */
 
 /** @returns {Language} */
-function first() {
+export function first() {
   try {
     const kept = localStorage.getItem(KEY);
     if (kept === 'ja' || kept === 'en') return kept;

@@ -8,14 +8,15 @@ import path from 'node:path';
 import { VERDICT, paste, readScreen, serve, settle, typeKeys } from './harness.mjs';
 
 export default async function ({ test, check, open, newPage, browser, server, siteDir, sameScreen }) {
-  // The page's own HTML, scripts held back for good: where the reading view
-  // will show, the program's first screen in it and the disclaimer; where
-  // the grid will, the title and the disclaimer over the page until the grid
-  // and its font are there.
-  await test('before any script has come: the first screen on a phone, the title and the disclaimer over a wide window', async () => {
+  // The page's own HTML, its scripts and the module held back for good (not
+  // head.js, which sets its language before the first paint): where the
+  // reading view will show, the program's first screen in it and the
+  // disclaimer; where the grid will, the title and the disclaimer over the
+  // page until the grid and its font are there.
+  await test('before the page\'s scripts have come: the first screen on a phone, the title and the disclaimer over a wide window', async () => {
     const firstPaint = async (viewport) => {
       const context = await browser.newContext({ viewport, hasTouch: viewport.width < 500, isMobile: viewport.width < 500 });
-      await context.route('**/*.js', () => {});
+      await context.route(/\/(main|prostate-consult)\.js$/, () => {});
       const page = await context.newPage();
       await page.goto(`${server.origin}/index.html`, { waitUntil: 'commit' });
       await page.waitForFunction(() => document.readyState !== 'loading', null, { timeout: 5000 });
@@ -28,9 +29,10 @@ export default async function ({ test, check, open, newPage, browser, server, si
     for (const want of ['前立腺肥大・癌の入・退院ステージの診断法', '1  まえがき', '検索Ｎｏ．を入力して下さい。']) {
       check(phone.reading?.includes(want), `on a phone the first paint lacks "${want}": ${phone.reading}`);
     }
-    check(phone.disclaimer?.includes('医師の診断に代わるものではありません'), 'on a phone the first paint has no disclaimer');
+    // In the browser's language (English here) from the start.
+    check(phone.disclaimer?.includes('This program gives no medical diagnosis.'), `on a phone the first paint has no disclaimer: ${phone.disclaimer}`);
     check(phone.splash === null && phone.screen === null, 'on a phone the title lies over the first screen, or the grid shows');
-    // Their words wait for the language the scripts choose.
+    // Not before they work.
     check(phone.tools === null, 'the tools show before the scripts');
     const wide = await firstPaint({ width: 1280, height: 800 });
     for (const want of ['前立腺肥大・癌の入・退院ステージの診断法', '医師の診断に代わるものではありません',
@@ -49,12 +51,18 @@ export default async function ({ test, check, open, newPage, browser, server, si
 
   // The grid's and the reading view's elements as the built page has them
   // and as the page draws them once the program waits at its menu, each
-  // style written out by the engine itself.
+  // style written out by the engine itself, the attributes in one order
+  // (engines keep a style set by a script in places of their own).
   const MARKUP = (html) => {
     const built = new DOMParser().parseFromString(html, 'text/html');
     const markup = (e) => {
       const copy = document.importNode(e, true);
-      for (const styled of copy.querySelectorAll('[style]')) styled.style.cssText = styled.style.cssText;
+      for (const el of copy.querySelectorAll('*')) {
+        if (el.hasAttribute('style')) el.style.cssText = el.style.cssText;
+        const attributes = [...el.attributes].map((a) => [a.name, a.value]).sort(([a], [b]) => (a < b ? -1 : 1));
+        for (const [name] of attributes) el.removeAttribute(name);
+        for (const [name, value] of attributes) el.setAttribute(name, value);
+      }
       return copy.innerHTML;
     };
     return ['screen', 'reading'].map((id) => [markup(built.getElementById(id)), markup(document.getElementById(id))]);
@@ -70,8 +78,15 @@ export default async function ({ test, check, open, newPage, browser, server, si
       const [[builtGrid, drawnGrid], [builtReading, drawnReading]] = await page.evaluate(MARKUP, html);
       check(builtGrid.includes('検索Ｎｏ．を入力して下さい。') && builtReading.includes('検索Ｎｏ．を入力して下さい。'),
         'the built page has no menu in it');
-      check(builtGrid === drawnGrid, `the grid differs from the built page's:\n  built: ${builtGrid}\n  drawn: ${drawnGrid}`);
-      check(builtReading === drawnReading, `the reading view differs from the built page's:\n  built: ${builtReading}\n  drawn: ${drawnReading}`);
+      // Where they part, and a little before.
+      const differ = (what, built, drawn) => {
+        let at = 0;
+        while (at < built.length && built[at] === drawn[at]) at++;
+        check(built === drawn, `${what} differs from the built page's:\n  built: …${built.slice(Math.max(0, at - 80), at + 160)}\n` +
+          `  drawn: …${drawn.slice(Math.max(0, at - 80), at + 160)}`);
+      };
+      differ('the grid', builtGrid, drawnGrid);
+      differ('the reading view', builtReading, drawnReading);
       await page.click('#view-toggle');
     } finally {
       await page.close();
