@@ -7,7 +7,7 @@ import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { VERDICT, paste, readScreen, serve, settle, typeKeys } from './harness.mjs';
 
-export default async function ({ test, check, open, newPage, browser, server, siteDir, sameScreen }) {
+export default async function ({ engine, test, check, open, newPage, browser, server, siteDir, sameScreen }) {
   // The page's own HTML, its scripts and the module held back for good (not
   // head.js, which sets its language before the first paint): where the
   // reading view will show, the program's first screen in it and the
@@ -94,9 +94,9 @@ export default async function ({ test, check, open, newPage, browser, server, si
   });
 
   // Loads with the module held back until the first screen has shown from
-  // the page's HTML, the CPU 4 times slower, as on a slow phone: nothing on
-  // the page moves from then on, the program's screen over the built one
-  // included.
+  // the page's HTML (in Chromium with touch on the phone and the CPU 4 times
+  // slower, as on a slow phone): nothing on the page moves from then on, the
+  // program's screen over the built one included.
   const WATCH_SHIFTS = () => {
     window.pcShift = 0;
     new PerformanceObserver((list) => {
@@ -106,22 +106,33 @@ export default async function ({ test, check, open, newPage, browser, server, si
   const PLACES = () => [...document.querySelectorAll('#tools button, #screen .row, #reading p, #notices p, #keypad')]
     .filter((e) => e.checkVisibility({ visibilityProperty: true }))
     .map((e) => { const r = e.getBoundingClientRect(); return `${e.id || e.textContent.slice(0, 12)} ${r.x},${r.y} ${r.width}x${r.height}`; });
-  await test('the program draws its first screen over the built one with nothing moving (phone, laptop; CPU 4x slower)', async () => {
+  await test('the program draws its first screen over the built one with nothing moving (phone, laptop)', async () => {
     for (const [width, height, touch, view] of [[390, 844, true, 'reading'], [1280, 800, false, 'grid']]) {
-      const context = await browser.newContext({ viewport: { width, height }, hasTouch: touch, isMobile: touch });
-      await context.addInitScript(WATCH_SHIFTS);
       let release;
       const held = new Promise((resolve) => { release = resolve; });
-      await context.route('**/prostate-consult.js', async (route) => { await held; await route.continue(); });
-      const page = await context.newPage();
-      const cdp = await context.newCDPSession(page);
-      await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+      const slow = await serve(siteDir, '/', { hold: (name) => (name === 'prostate-consult.js' ? held : null) });
+      const url = `${slow.origin}/index.html?pause=0`;
+      let page;
+      let loaded;
+      if (engine === 'chromium') {
+        // Touch, the CPU 4 times slower, and layout shifts watched from the start.
+        const context = await browser.newContext({ viewport: { width, height }, hasTouch: touch, isMobile: touch });
+        await context.addInitScript(WATCH_SHIFTS);
+        page = await context.newPage();
+        page.close = () => context.close();
+        await (await context.newCDPSession(page)).send('Emulation.setCPUThrottlingRate', { rate: 4 });
+        loaded = page.goto(url, { waitUntil: 'commit' });
+      } else {
+        // Its requests go to a server of its own; the load ends only once
+        // the module has come.
+        page = await newPage({ viewport: { width, height }, unwatched: true });
+        loaded = page.goto(url);
+      }
       try {
-        await page.goto(`${server.origin}/index.html?pause=0`, { waitUntil: 'commit' });
         // Shown: the reading view at once, the grid once its font is there.
         await page.waitForFunction((v) => {
           const main = document.querySelector('main');
-          return main.dataset.view === v && (v !== 'grid' || main.dataset.font)
+          return main && main.dataset.view === v && (v !== 'grid' || main.dataset.font)
             && document.getElementById(v === 'grid' ? 'screen' : 'reading').checkVisibility({ visibilityProperty: true });
         }, view, { timeout: 10000 });
         await page.waitForTimeout(300);
@@ -129,23 +140,24 @@ export default async function ({ test, check, open, newPage, browser, server, si
         check(await page.evaluate(() => window.pcScreen().rows.every((r) => r.every((c) => c.ch === ' '))),
           'the program drew before it came');
         release();
+        await loaded;
         await settle(page);
         await page.waitForTimeout(300);
         const after = await page.evaluate(PLACES);
         const moved = after.filter((p, i) => p !== before[i]);
         check(before.length === after.length && moved.length === 0,
           `${width}x${height}: moved once the program drew:\n  ${before.join('\n  ')}\n  then\n  ${after.join('\n  ')}`);
-        const shift = await page.evaluate(() => window.pcShift);
-        check(shift === 0, `${width}x${height}: a layout shift of ${shift}`);
+        if (engine === 'chromium') {
+          const shift = await page.evaluate(() => window.pcShift);
+          check(shift === 0, `${width}x${height}: a layout shift of ${shift}`);
+        }
       } finally {
         release();
-        await context.close();
+        await page.close();
+        await slow.close();
       }
     }
-  }, { not: {
-    firefox: 'scripts are held back, the CPU slowed and layout shifts watched by Chromium\'s automation alone',
-    webkit: 'scripts are held back, the CPU slowed and layout shifts watched by Chromium\'s automation alone',
-  } });
+  }, { not: { webkit: 'WebKitWebDriver does nothing in a page until it has loaded, its module too' } });
 
   // A key typed over the first screen the page's HTML shows, while the
   // module is still on its way (a slow network), is the program's first key.
