@@ -9,4 +9,6 @@ interface Window {
   pcScreen: () => import('./types.js').Snapshot;
   pcBells: () => { rung: number; flashes: number; tones: number };
   webkitAudioContext?: typeof AudioContext;
+  // Keys typed before the page's script came (head.js), once.
+  pcTypedEarly?: () => KeyboardEvent[];
 }

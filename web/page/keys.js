@@ -4,7 +4,8 @@
 // as 13, Ctrl-C as 3 (Caps Lock or not). Tab and Shift-Tab move the focus
 // and never reach the program; Ctrl-C over a selection is the browser's
 // copy (copy.js); other shortcuts (Ctrl-P, Ctrl-R, ...) stay the browser's.
-// A paste types its characters.
+// A paste types its characters. Keys typed before this script came are
+// taken first, as if typed now.
 // send(byte): hands a key to the program.
 /** @param {(byte: number) => void} send */
 export const keys = (send) => {
@@ -13,7 +14,8 @@ export const keys = (send) => {
   const BUTTONS = 'button, a[href], summary';
   const selecting = () => { const s = document.getSelection(); return s && !s.isCollapsed; };
 
-  document.addEventListener('keydown', (e) => {
+  /** @param {KeyboardEvent} e */
+  const keydown = (e) => {
     if (e.defaultPrevented || e.isComposing || e.altKey || e.metaKey) return;
     /** @param {string} what */
     const on = (what) => e.target instanceof Element && e.target.closest(what);
@@ -33,7 +35,11 @@ export const keys = (send) => {
       e.preventDefault();
       send(e.key.charCodeAt(0));
     }
-  });
+  };
+  // Those typed over the first screen before this script came (head.js),
+  // then the rest.
+  for (const e of window.pcTypedEarly?.() ?? []) keydown(e);
+  document.addEventListener('keydown', keydown);
 
   document.addEventListener('paste', (e) => {
     const text = e.clipboardData ? e.clipboardData.getData('text/plain') : '';

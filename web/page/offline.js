@@ -91,7 +91,9 @@ export const offline = () => {
     }
   });
 
-  window.addEventListener('load', () => {
+  // Once the page has loaded (which may be before this script ran: head.js
+  // asks for it after the first paint).
+  const register = () => {
     workers.register('sw.js').then((r) => {
       registration = r;
       watch(r.waiting);
@@ -104,5 +106,7 @@ export const offline = () => {
         r.update().catch(() => {});
       });
     }).catch(() => {});
-  });
+  };
+  if (document.readyState === 'complete') register();
+  else window.addEventListener('load', register, { once: true });
 };

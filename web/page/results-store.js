@@ -7,6 +7,8 @@
 // for stored entries and imported files alike: this file states no rule of
 // the format.
 
+import { programLoaded } from './program.js';
+
 const PREFIX = 'prostate-consult.result.';
 // The keys of the entries known to be in a file: written out by an export or
 // a share, or imported from one. A list read and written whole: a race
@@ -63,13 +65,11 @@ export function timeOf(date) {
 /**
  * The store, once the program's checker is ready: a module of its own, made
  * as run.js makes one per run but never run, once the module's script is
- * there (it comes after the page's).
+ * there (program.js).
  * @returns {Promise<Store>}
  */
 export async function openStore() {
-  if (typeof createConsultModule !== 'function') {
-    await new Promise((loaded) => document.addEventListener('DOMContentLoaded', loaded, { once: true }));
-  }
+  await programLoaded;
   const module = /** @type {Judging} */ (await createConsultModule({
     noInitialRun: true,
     /** @param {WebAssembly.Imports} imports @param {(instance: WebAssembly.Instance) => void} receive */

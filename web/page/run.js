@@ -9,10 +9,12 @@ import { bells } from './bell.js';
 import { byId } from './dom.js';
 import { keypad as makeKeypad } from './keypad.js';
 import { keys } from './keys.js';
+import { programLoaded } from './program.js';
 
 // screen: the store; ring(n): the bell; focusBack(event): the focus back to
 // the screen; pageFitted: the page laid out in its font; results: where a
-// verdict is offered for keeping (results.js).
+// verdict is offered for keeping (results.js). Gives firstWait: the first
+// time the program waits for a key, its first screen drawn whole.
 /**
  * @param {object} parts
  * @param {typeof import('./screen.js').screen} parts.screen
@@ -34,6 +36,9 @@ export const run = ({ screen, ring, focusBack, pageFitted, results }) => {
 
   /** @param {string} state */
   function setState(state) { body.dataset.state = state; }
+  /** @type {() => void} */
+  let waited = () => {};
+  const firstWait = new Promise((resolve) => { waited = () => resolve(undefined); });
 
   // From a consultation's first answer to its verdict (or the run's end), a
   // reload or a closed tab would lose the answers: the browser asks first.
@@ -125,6 +130,7 @@ export const run = ({ screen, ring, focusBack, pageFitted, results }) => {
           if (waiter !== resolve) return;
           keypad.waiting();
           setState('waiting');
+          waited();
         });
       }),
       pcPauseOn: () => pauseOn,
@@ -151,8 +157,6 @@ export const run = ({ screen, ring, focusBack, pageFitted, results }) => {
     });
   }
 
-  // The module's script comes after the page's, which asks for the font
-  // first.
-  if (typeof createConsultModule === 'function') start();
-  else document.addEventListener('DOMContentLoaded', () => start(), { once: true });
+  programLoaded.then(() => start());
+  return { firstWait };
 };

@@ -35,10 +35,11 @@ export default async function ({ engine, test, check, open, newPage, browser, se
     // Not before they work.
     check(phone.tools === null, 'the tools show before the scripts');
     const wide = await firstPaint({ width: 1280, height: 800 });
-    for (const want of ['前立腺肥大・癌の入・退院ステージの診断法', '医師の診断に代わるものではありません',
-      'This program gives no medical diagnosis.']) {
+    // The title, and the disclaimer in the page's language alone.
+    for (const want of ['前立腺肥大・癌の入・退院ステージの診断法', 'This program gives no medical diagnosis.']) {
       check(wide.splash?.includes(want), `over a wide window the first paint lacks "${want}"`);
     }
+    check(!wide.splash?.includes('医師の診断に代わるものではありません'), 'the title shows the disclaimer in both languages');
     check(wide.screen === null && wide.reading === null, 'a wide window shows a screen before the grid\'s font');
     const p = await open();
     await settle(p);
@@ -159,32 +160,34 @@ export default async function ({ engine, test, check, open, newPage, browser, se
     }
   }, { not: { webkit: 'WebKitWebDriver does nothing in a page until it has loaded, its module too' } });
 
-  // A key typed over the first screen the page's HTML shows, while the
-  // module is still on its way (a slow network), is the program's first key.
-  await test('a key typed before the module has come is the program\'s first key', async () => {
-    let release;
-    const held = new Promise((resolve) => { release = resolve; });
-    const slow = await serve(siteDir, '/', { hold: (name) => (name === 'prostate-consult.js' ? held : null) });
-    // Its requests go to a server of its own.
-    const page = await newPage({ viewport: { width: 390, height: 844 }, unwatched: true });
-    try {
-      // The load ends only once the module has come.
-      const loaded = page.goto(`${slow.origin}/index.html?pause=0`);
-      await page.waitForFunction(() => document.querySelector('main')?.dataset.layout
-        && document.getElementById('reading').innerText.includes('検索Ｎｏ．を入力して下さい。'), null, { timeout: 10000 });
-      await typeKeys(page, '3');
-      check(await page.evaluate(() => window.pcScreen().rows.every((r) => r.every((c) => c.ch === ' '))),
-        'the program ran before its module came');
-      release();
-      await loaded;
-      await settle(page);
-      sameScreen('3', await readScreen(page));
-    } finally {
-      release();
-      await page.close();
-      await slow.close();
-    }
-  }, { not: { webkit: 'WebKitWebDriver does nothing in a page until it has loaded, its module too' } });
+  // A key typed over the first screen the page's HTML shows, on a slow
+  // network, is the program's first key: before the page's script has come
+  // (the module comes after it), and once it has, before the module.
+  for (const [file, before, laidOut] of [['main.js', 'the page\'s script', false], ['prostate-consult.js', 'the module', true]]) {
+    await test(`a key typed before ${before} has come is the program's first key`, async () => {
+      let release = () => {};
+      const held = new Promise((resolve) => { release = resolve; });
+      const slow = await serve(siteDir, '/', { hold: (name) => (name === file ? held : null) });
+      // Its requests go to a server of its own.
+      const page = await newPage({ viewport: { width: 390, height: 844 }, unwatched: true });
+      try {
+        // The load ends only once the file has come.
+        const loaded = page.goto(`${slow.origin}/index.html?pause=0`);
+        await page.waitForFunction((laidOut) => !!document.querySelector('main')?.dataset.layout === laidOut
+          && document.getElementById('reading')?.innerText.includes('検索Ｎｏ．を入力して下さい。'), laidOut, { timeout: 10000 });
+        await typeKeys(page, '3');
+        check(await page.evaluate(() => document.body.dataset.state === 'loading'), `the program ran before ${before} came`);
+        release();
+        await loaded;
+        await settle(page);
+        sameScreen('3', await readScreen(page));
+      } finally {
+        release();
+        await page.close();
+        await slow.close();
+      }
+    }, { not: { webkit: 'WebKitWebDriver does nothing in a page until it has loaded, its scripts too' } });
+  }
 
   // Whether the page would have the browser ask before it goes: a
   // beforeunload it cancels. Fired by the test, so every engine can tell.
@@ -231,7 +234,7 @@ export default async function ({ engine, test, check, open, newPage, browser, se
         return {
           rows: screen.children.length, width: box.width, height: box.height,
           page: document.documentElement.scrollWidth, trim: style.textSpacingTrim ?? null, font: style.fontFamily,
-          trims: CSS.supports('text-spacing-trim', 'normal'),
+          trims: CSS.supports('text-spacing-trim', 'normal'), view: document.querySelector('main')?.dataset.view,
         };
       });
       check(m.rows === 25, `${m.rows} rows at ${width}x${height}`);
@@ -240,8 +243,8 @@ export default async function ({ engine, test, check, open, newPage, browser, se
       check(m.page <= width, `the page scrolls sideways at ${width} px`);
       // Where the engine trims no punctuation, it has no property for it.
       check(m.trim === 'space-all' || (m.trim === null && !m.trims), `text-spacing-trim is ${m.trim}`);
-      // Firefox gives the family's name without its quotes.
-      check(m.font.replace(/"/g, '').startsWith('Noto Sans Mono CJK JP,'), `font ${m.font}`);
+      // Where it shows. Firefox gives the family's name without its quotes.
+      check(m.view !== 'grid' || m.font.replace(/"/g, '').startsWith('Noto Sans Mono CJK JP,'), `font ${m.font}`);
     }
     await page.close();
   });

@@ -13,7 +13,7 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { VERDICT, inLanguage, settle, typeKeys } from './harness.mjs';
+import { VERDICT, inLanguage, serve, settle, typeKeys } from './harness.mjs';
 
 function poppler(tool, args) {
   const r = spawnSync(tool, args, { encoding: 'utf8' });
@@ -37,25 +37,32 @@ function tinted(file) {
   return n;
 }
 
-export default async function ({ test, check, open, newPage, server, expected, pageState }) {
+export default async function ({ test, check, open, newPage, server, siteDir, expected, pageState }) {
   await test('printing started before the first screen shows still has a printout, which then shows the menu', async () => {
-    // The printout is made once the first screen shows, or when printing starts.
-    const page = await newPage({
-      init: () => document.addEventListener('DOMContentLoaded', () => {
-        window.dispatchEvent(new Event('beforeprint'));
-        window.pcEarlyPrintout = Boolean(document.getElementById('printout'));
-      }),
-    });
+    // The printout is made once the program waits at its first screen, or
+    // when printing starts: here while the module is still on its way.
+    let release = () => {};
+    const held = new Promise((resolve) => { release = resolve; });
+    const slow = await serve(siteDir, '/', { hold: (name) => (name === 'prostate-consult.js' ? held : null) });
+    const page = await newPage({ unwatched: true });
     try {
-      await page.goto(`${server.origin}/index.html?pause=0`);
+      const loaded = page.goto(`${slow.origin}/index.html?pause=0`);
+      await page.waitForFunction(() => document.querySelector('main')?.dataset.layout, null, { timeout: 10000 });
+      check(await page.evaluate(() => {
+        window.dispatchEvent(new Event('beforeprint'));
+        return Boolean(document.getElementById('printout'));
+      }), 'no printout when printing started early');
+      release();
+      await loaded;
       await settle(page);
-      check(await page.evaluate(() => window.pcEarlyPrintout) === true, 'no printout when printing started early');
       const text = squeeze(await page.evaluate(() => document.getElementById('printout').textContent));
       for (const row of expected('').rows.map(squeeze).filter(Boolean)) {
         check(text.includes(row), `the printout lacks the menu's "${row}"`);
       }
     } finally {
+      release();
       await page.close();
+      await slow.close();
     }
   });
 
