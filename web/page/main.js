@@ -1,4 +1,4 @@
-// The page, wired: the font asked for first, then the screen store and the
+// The page, wired: the page laid out, then the screen store and the
 // views that draw it (the grid, the reading view, the printout, the screen
 // reader's text), the page's controls, the kept results, and the run of the
 // program that feeds them all. Each concern has a module of its own; this is
@@ -28,28 +28,37 @@ import { screen } from './screen.js';
 
 // The page's words in their language before anything is laid out.
 languages(byId('language'));
-const font = fontReady();
 const main = part(document, 'main');
 const screenBox = byId('screen');
 
-const fitPage = fitter(main, screenBox, GRID.cols, GRID.rows);
-byId('view-toggle').addEventListener('click', () => fitPage.toggle());
 // The page laid out at once: the program's first screen is in its HTML
-// (first_screen.mjs), the reading view shows it from the first paint in
-// whatever font is there (layout.css), and the program draws the same screen
-// over it, so nothing moves then. The grid waits for its font, which its
-// cells are made for (data-font), and is laid out again in it. pageFitted
-// gives the grid's font size then.
-const refit = () => { screenBox.style.fontSize = `${fitPage()}px`; };
+// (first_screen.mjs), the reading view shows it from the first paint in the
+// system's fonts (layout.css), and the program draws the same screen over
+// it, so nothing moves then. The grid waits for its font, which its cells
+// are made for (data-font). The font is asked for once: as soon as the grid
+// is to show, else once the program waits at its first screen (for the
+// printout, a saved picture or a switch to the grid), so that a phone's
+// first screen neither waits for it nor shares the network with it.
+const fitPage = fitter(main, screenBox, GRID.cols, GRID.rows);
+/** @type {Promise<void> | null} */
+let fontAsked = null;
+const askFont = () => (fontAsked ??= fontReady().then(() => { main.dataset.font = 'ready'; }));
+const refit = () => {
+  screenBox.style.fontSize = `${fitPage()}px`;
+  if (main.dataset.view === 'grid') askFont();
+};
 refit();
 window.addEventListener('resize', refit);
 // The tools' words are of another length in the other language.
 language.subscribe(refit);
-const pageFitted = font.then(() => {
+byId('view-toggle').addEventListener('click', () => {
+  fitPage.toggle();
   refit();
-  main.dataset.font = 'ready';
-  return parseFloat(screenBox.style.fontSize);
 });
+// The page as it shows: at once in the reading view, once its font is there
+// in the grid. Gives the grid's font size.
+const pageFitted = (main.dataset.view === 'grid' ? askFont() : Promise.resolve())
+  .then(() => parseFloat(screenBox.style.fontSize));
 
 grid(screenBox, screen);
 reading(byId('reading'), screen);
@@ -60,18 +69,18 @@ byId('language').addEventListener('click', (e) => focusBack(e));
 motion(byId('blink-stop'));
 const results = keptResults();
 installing();
-run({ screen, ring, focusBack, pageFitted, results });
-// The printout is no part of the first screen: made once that shows, in a
-// task of its own (a fifth of the page's first task on a slow phone), or at
-// once should printing start before.
+const { firstWait } = run({ screen, ring, focusBack, pageFitted, results });
+// The printout is no part of the first screen: made once the program waits
+// at it, in a task of its own (a fifth of the page's first task on a slow
+// phone), or at once should printing start before.
 let printable = false;
 const printout = () => {
   if (printable) return;
   printable = true;
-  printing(screen, focusBack);
+  printing(screen, focusBack, askFont);
 };
-window.addEventListener('beforeprint', printout, { once: true });
-pageFitted.then(() => setTimeout(printout));
+window.addEventListener('beforeprint', () => { askFont(); printout(); }, { once: true });
+firstWait.then(() => setTimeout(() => { askFont(); printout(); }));
 saving(screen, focusBack);
 copying();
 reader(screen);

@@ -11,12 +11,15 @@ import { localDate } from './dates.js';
 import { byId, part } from './dom.js';
 import { ink, paper as screenPaper } from './palette.js';
 
-// screen: the store; focusBack(event): the focus back to the screen.
+// screen: the store; focusBack(event): the focus back to the screen;
+// font(): the grid's font, asked for and there (main.js), which the Print
+// button waits for (a phone may not have fetched it yet).
 /**
  * @param {typeof import('./screen.js').screen} screen
  * @param {(event?: MouseEvent) => void} focusBack
+ * @param {() => Promise<void>} font
  */
-export const printing = (screen, focusBack) => {
+export const printing = (screen, focusBack, font) => {
   const printout = document.createElement('section');
   printout.id = 'printout';
   printout.hidden = true;
@@ -134,7 +137,7 @@ export const printing = (screen, focusBack) => {
   const button = byId('print');
   button.addEventListener('mousedown', (e) => e.preventDefault());
   button.addEventListener('click', (e) => {
-    window.print();
+    font().then(() => window.print());
     focusBack(e);
   });
 };

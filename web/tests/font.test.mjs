@@ -1,8 +1,7 @@
-// One font everywhere: the screen and the key pad draw every character of
-// every screen in the page's own font (the subset the build cuts), never in
-// one the system happens to have; the subset holds every character of the
-// page's own text too (buttons, notices, the printout's header); its
-// licence ships beside it.
+// One font for the grid: the screen and the key pad beside it draw every
+// character of every screen in the page's own font (the subset the build
+// cuts), never in one the system happens to have; it is asked for only where
+// the grid shows or once the program runs, and its licence ships beside it.
 import { readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -28,7 +27,7 @@ const PLATFORM_FONTS = {
   webkit: 'the fonts a node is drawn in come from Chromium\'s own protocol',
 };
 
-export default async function ({ test, check, open, newPage, siteDir }) {
+export default async function ({ test, check, open, newPage, server, siteDir }) {
   await test('every screen and key label is drawn in the page\'s own font', async () => {
     const page = await open();
     const cdp = await page.context().newCDPSession(page);
@@ -48,31 +47,34 @@ export default async function ({ test, check, open, newPage, siteDir }) {
     await page.close();
   }, { not: PLATFORM_FONTS });
 
-  await test('the page\'s own text, shown and printed, is all in the page\'s font', async () => {
-    const page = await open();
-    await settle(page);
-    const cdp = await page.context().newCDPSession(page);
-    await cdp.send('DOM.enable');
-    await cdp.send('CSS.enable');
-    // Every character of the page's text, hidden parts too (the printout,
-    // "Start again", the second label of "Stop blinking"), drawn in the
-    // page's font alone.
-    const chars = await page.evaluate(() => {
-      const text = document.body.textContent + document.title +
-        [...document.querySelectorAll('noscript')].map((n) => n.textContent).join('');
-      const probe = document.createElement('p');
-      probe.id = 'font-probe';
-      probe.style.fontFamily = '"Noto Sans Mono CJK JP"';
-      probe.textContent = [...new Set(text.replace(/\s/g, ''))].join('');
-      document.body.append(probe);
-      return probe.textContent;
-    });
-    check([...'印刷日時'].every((c) => chars.includes(c)), 'the printout\'s header is not on the page');
-    const fonts = await fontsOf(page, cdp, '#font-probe');
-    const others = fonts.filter((f) => !f.isCustomFont || f.familyName !== FAMILY);
-    check(others.length === 0, `the page's own text drawn in ${JSON.stringify(others)}`);
-    await page.close();
-  }, { not: PLATFORM_FONTS });
+  // When each file is asked for: on a phone held upright, the page's script
+  // and the module after the first paint, and the font not before the
+  // program waits at its first screen (the reading view needs none); over
+  // a wide window the font from the first layout, before the scripts.
+  await test('a phone\'s first screen waits for no script and no font; a wide window asks for the grid\'s font first', async () => {
+    for (const [viewport, wide] of [[{ width: 390, height: 844 }, false], [{ width: 1280, height: 800 }, true]]) {
+      const page = await newPage({ viewport });
+      try {
+        await page.goto(`${server.origin}/index.html?pause=0`);
+        await settle(page);
+        // The font is asked for in a task after the first wait.
+        await page.waitForFunction(() => performance.getEntriesByType('resource').some((r) => r.name.endsWith('.woff2')), null, { timeout: 5000 });
+        const t = await page.evaluate(() => {
+          const at = (end) => performance.getEntriesByType('resource').find((r) => r.name.endsWith(end));
+          const paint = performance.getEntriesByName('first-contentful-paint')[0];
+          return Object.fromEntries([['font', at('.woff2')], ['script', at('/main.js')], ['module', at('/prostate-consult.js')]]
+            .map(([k, r]) => [k, { start: r.startTime, end: r.responseEnd }]).concat([['paint', paint ? paint.startTime : null]]));
+        });
+        const where = `${viewport.width}x${viewport.height}: ${JSON.stringify(t)}`;
+        // An engine that tells no paints asks at once.
+        if (t.paint !== null) check(t.script.start >= t.paint && t.module.start >= t.paint, `a script was asked for before the first paint at ${where}`);
+        if (wide) check(t.font.start < t.script.start, `the grid's font came after the scripts at ${where}`);
+        else check(t.font.start >= t.module.end, `a phone asked for the font before the program ran at ${where}`);
+      } finally {
+        await page.close();
+      }
+    }
+  });
 
   await test('the font loads from a folder (file://) too', async () => {
     const page = await newPage();
