@@ -40,6 +40,8 @@ class Element {
   }
   set textContent(v) { this.text = v; this.children = []; }
   setAttribute(name, value) { this.attributes.set(name, String(value)); }
+  // Outside any page: always shown.
+  closest() { return null; }
   append(...nodes) { this.children.push(...nodes); }
   replaceChildren(...nodes) { this.children = nodes; this.text = null; }
   get innerHTML() { return this.text !== null ? escapeText(this.text) : this.children.map((c) => c.outerHTML).join(''); }
@@ -53,7 +55,7 @@ class Element {
 }
 globalThis.document = { createElement: (tag) => new Element(tag) };
 
-const { screen } = await import('./page/screen.js');
+const { screen, screenKey } = await import('./page/screen.js');
 const { grid } = await import('./page/grid.js');
 const { readingParts } = await import('./page/reading.js');
 
@@ -87,14 +89,17 @@ clearTimeout(timer);
 const readingBox = new Element('div');
 readingBox.replaceChildren(...readingParts(screen.get()));
 
-// Into the built copy of the page: #screen and #reading, empty in the source.
+// Into the built copy of the page: #screen and #reading, empty in the
+// source, each with the key of the screen it holds (the views keep it as it
+// is where the program draws that screen).
 let html = readFileSync(page, 'utf8');
+const key = screenKey(screen.get());
 for (const [open, box] of [[/<div id="screen"[^>]*>/, gridBox], [/<div id="reading"[^>]*>/, readingBox]]) {
   const at = open.exec(html);
   if (!at) throw new Error(`index.html has no ${open.source}`);
   const end = at.index + at[0].length;
   const close = html.indexOf('</div>', end);
   if (close !== end) throw new Error(`${at[0]} is not empty in index.html`);
-  html = html.slice(0, end) + box.innerHTML + html.slice(close);
+  html = html.slice(0, at.index) + at[0].replace(/>$/, ` data-key="${key}">`) + box.innerHTML + html.slice(close);
 }
 writeFileSync(page, html);

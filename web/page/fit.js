@@ -7,19 +7,19 @@
 // screen in reading order, in large text that reflows. The view toggle
 // switches between the two, and the choice holds for the session.
 //
-// The page asks for its font at once (main.js) and lays the page out at
-// once, and again when the font is there, sizing the grid in it. Before
-// any script has run, layout.css makes the same choice of view from the
-// window's size: the reading view shows the first screen from the page's
-// HTML, in whatever font is there; the grid shows nothing until its font
-// has come, so nothing moves when it appears.
+// The page is laid out at once (main.js). Before any script has run,
+// layout.css makes the same choice of view from the window's size: the
+// reading view shows the first screen from the page's HTML, in the system's
+// fonts; the grid shows nothing until its font has come, so nothing moves
+// when it appears.
 
 import { byId } from './dom.js';
 
 // main: the page's layout grid; container: the screen's grid (#screen);
 // cols, rows: its size in cells. Returns fit(): lays the page out for the
-// window and gives the grid's font size in CSS pixels; fit.toggle() shows the
-// other view.
+// window and gives the grid's font size in CSS pixels (MIN where the
+// reading view is chosen without measuring the grid); fit.toggle() shows
+// the other view, to be fitted again.
 /**
  * @param {HTMLElement} main
  * @param {HTMLElement} container
@@ -90,8 +90,29 @@ export const fitter = (main, container, cols, rows) => {
     try { return sessionStorage.getItem(KEY) || picked; } catch { return picked; }
   }
 
+  // Whether the grid's text would be smaller than the browser's own even
+  // with the whole window to itself (a phone held upright): then the
+  // reading view is chosen without laying the page out as the grid to
+  // measure it, which on a slow phone costs as much as the first screen's
+  // own layout.
+  function tooSmall() {
+    const style = getComputedStyle(main);
+    const view = document.documentElement;
+    const whole = {
+      width: main.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight),
+      height: view.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom),
+    };
+    return largest(whole) < parseFloat(getComputedStyle(view).fontSize);
+  }
+
   /** @type {{(): number, toggle(): void}} */
   const fit = () => {
+    const pick = chosen();
+    if (pick !== 'grid' && tooSmall()) {
+      main.dataset.view = 'reading';
+      main.dataset.layout = 'below';
+      return MIN;
+    }
     // The grid's box from the last fit must not widen the page now.
     container.style.width = container.style.height = '0px';
     const spaces = rooms();
@@ -100,7 +121,6 @@ export const fitter = (main, container, cols, rows) => {
     // that makes the text clearly larger.
     const layout = spaces.beside.height > 0 && fonts.beside >= fonts.below * 1.1 ? 'beside' : 'below';
     const size = fonts[layout];
-    const pick = chosen();
     main.dataset.view = pick === 'grid' || pick === 'reading' ? pick : size >= spaces.rem ? 'grid' : 'reading';
     main.dataset.layout = layout;
     const g = grid(size);

@@ -1,13 +1,15 @@
 // The grid: the screen drawn as 25 rows of real text in the page's font, each
 // row's text exactly the console's row (a two-column character once), in
 // runs of cells that look alike, with colours, underline, blink (blink.js)
-// and the cursor, which shows while the program waits for a key. The rows
-// the site was built with (first_screen.mjs: the program's first screen)
-// stay until the program has drawn a screen of its own, not the blank a
-// fresh run starts from.
+// and the cursor, which shows while the program waits for a key. Drawn
+// while it shows, and once it comes into view (a phone reads the reading
+// view). The rows the site was built with (first_screen.mjs: the program's
+// first screen) stay until the program has drawn a screen of its own, not
+// the blank a fresh run starts from; where that is the same screen, they
+// stay as they are.
 
 import { lookSpan } from './look.js';
-import { blankScreen } from './screen.js';
+import { blankScreen, screenKey } from './screen.js';
 
 /** @typedef {import('./types.js').Cell} Cell */
 
@@ -58,10 +60,18 @@ export const grid = (element, screen) => {
     div.replaceChildren(...spans);
   }
 
-  screen.subscribe((s) => {
-    if (baked && blankScreen(s)) return;
-    baked = false;
+  /** @param {import('./types.js').Snapshot} s */
+  function draw(s) {
     const [row, column] = s.cursor;
+    if (baked) {
+      if (blankScreen(s)) return;
+      baked = false;
+      if (element.dataset.key === screenKey(s)) {
+        s.rows.forEach((cells, y) => { drawn[y] = cells; });
+        cursorRow = row;
+        return;
+      }
+    }
     s.rows.forEach((cells, y) => {
       const here = y === row - 1;
       if (drawn[y] === cells && !here && y !== cursorRow - 1) return;
@@ -69,5 +79,18 @@ export const grid = (element, screen) => {
       drawRow(rows[y], cells, here ? column : 0);
     });
     cursorRow = row;
+  }
+
+  const main = element.closest('main');
+  const shown = () => !main || main.dataset.view === 'grid';
+  let stale = false;
+  screen.subscribe((s) => {
+    if (shown()) draw(s);
+    else stale = true;
   });
+  if (main) {
+    new MutationObserver(() => {
+      if (stale && shown()) { stale = false; draw(screen.get()); }
+    }).observe(main, { attributes: true, attributeFilter: ['data-view'] });
+  }
 };

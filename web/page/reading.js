@@ -11,7 +11,7 @@
 // rules stay rows of their own and keep their spaces.
 
 import { lookSpan } from './look.js';
-import { blankScreen } from './screen.js';
+import { blankScreen, screenKey } from './screen.js';
 
 /** @typedef {import('./types.js').Cell} Cell */
 /** @typedef {{ from: number, cells: Cell[] }} Segment */
@@ -211,7 +211,8 @@ export const readingParts = (snapshot) => readingOrder(snapshot).map((block) => 
 // element: #reading; screen: the store (screen.js). Draws the screen there whenever it
 // changes while the reading view shows, and once it comes into view. The
 // first screen the site was built with (first_screen.mjs) stays until the
-// program has drawn one of its own: not the blank a fresh run starts from.
+// program has drawn one of its own: not the blank a fresh run starts from;
+// where that is the same screen, it stays as it is.
 /**
  * @param {HTMLElement} element
  * @param {typeof import('./screen.js').screen} screen
@@ -224,8 +225,11 @@ export const reading = (element, screen) => {
 
   /** @param {import('./types.js').Snapshot} snapshot */
   function draw(snapshot) {
-    if (baked && blankScreen(snapshot)) return;
-    baked = false;
+    if (baked) {
+      if (blankScreen(snapshot)) return;
+      baked = false;
+      if (element.dataset.key === screenKey(snapshot)) return;
+    }
     element.replaceChildren(...readingParts(snapshot));
   }
 

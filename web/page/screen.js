@@ -16,12 +16,25 @@
 // window.pcScreen() is screen.get(), for tests and automation (main.js).
 //   blankScreen(snapshot)  whether nothing is drawn on it, as on a fresh
 //                     run's screen.
+//   screenKey(snapshot)  a short key of all it shows, the cursor too: the
+//                     views tell by it that the screen the site was built
+//                     with (first_screen.mjs) is the one the program draws.
 
 /** @typedef {import('./types.js').Snapshot} Snapshot */
 /** @typedef {import('./types.js').Cell} Cell */
 
 /** @param {Snapshot} snapshot */
 export const blankScreen = (snapshot) => !snapshot.rows.some((row) => row.some((c) => c.ch !== ' '));
+
+/** @param {Snapshot} snapshot */
+export const screenKey = (snapshot) => {
+  const text = snapshot.cursor.join() + snapshot.rows.map((row) => row
+    .map((c) => `${c.ch}${c.width}${c.fg}${c.bg}${c.underline ? 'u' : ''}${c.blink ? 'b' : ''}`).join('')).join('\n');
+  // FNV-1a, 32 bits.
+  let hash = 0x811c9dc5;
+  for (let i = 0; i < text.length; i++) hash = Math.imul(hash ^ text.charCodeAt(i), 0x01000193);
+  return `${text.length.toString(36)}-${(hash >>> 0).toString(36)}`;
+};
 
 export const screen = (() => {
   const ROWS = 25;
