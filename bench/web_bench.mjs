@@ -149,7 +149,11 @@ async function measure(siteDir) {
       const page = await context.newPage();
       const cdp = await context.newCDPSession(page);
       await cdp.send('Emulation.setCPUThrottlingRate', { rate });
-      await page.goto(`${server.origin}/index.html`);
+      // Nothing of the harness's own runs in the page while it loads (a page
+      // whose load event comes before its scripts would share its CPU with
+      // the harness's script): the page marks its own times.
+      await page.goto(`${server.origin}/index.html`, { waitUntil: 'commit' });
+      await page.waitForTimeout(rate === 1 ? 1000 : 2500);
       loads.push(await page.evaluate(() => window.pcFirstWait));
       paints.push(await page.evaluate(() => new Promise((resolve) => {
         new PerformanceObserver((list) => {
