@@ -13,8 +13,10 @@ if(PC_HOST_TOOLS_DIR)
 else()
   set(_pc_tools_build ${CMAKE_BINARY_DIR}/host-tools)
   set(_pc_tools_dir ${_pc_tools_build})
-  # A changed tool source configures again, which rebuilds the tools.
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_pc_tool_sources})
+  # A changed tool source, or the byte classes the table generator shares
+  # with the converter, configures again, which rebuilds the tools.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_pc_tool_sources}
+               ${CMAKE_SOURCE_DIR}/src/terminal/sjis.hpp)
   # The cross toolchain lives in this build's cache, not in the environment:
   # a fresh configure without the toolchain file gets the native compiler.
   execute_process(

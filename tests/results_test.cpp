@@ -27,6 +27,7 @@
 #include "support/count.hpp"
 #include "support/keys.hpp"
 #include "support/program.hpp"
+#include "support/scratch.hpp"
 #include "support/shim.hpp"
 #include "support/sjis.hpp"
 
@@ -39,6 +40,7 @@ using testing_support::consultation_keys;
 using testing_support::count;
 using testing_support::PtyProgram;
 using testing_support::run_piped;
+using testing_support::Scratch;
 using testing_support::sjis;
 
 const std::string kHeader = "date,hypertrophy,cancer,hypertrophy_index,cancer_index\n";
@@ -46,21 +48,6 @@ const std::string kRecord = "2026-12-20T14:05:09+09:00,8,6,73.0,67.0\n";
 // A consultation to its verdict (8 and 6, 73.0 and 67.0 per cent), back to
 // the main menu, and the farewell.
 const std::string kKeys = consultation_keys(answers_for(8, 6)) + "w4";
-
-// A fresh folder, removed with all it holds.
-class Scratch {
- public:
-  Scratch() {
-    char name[] = "/tmp/pc-results-XXXXXX";
-    path_ = mkdtemp(name);
-  }
-  ~Scratch() { fs::remove_all(path_); }
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 // The program as run_piped runs it, its output to memory files, but stopped
 // once it has run for ten seconds: a run held up (on a FIFO, say) fails

@@ -1,6 +1,9 @@
 // textc: compiles a readable UTF-8 text table into Shift-JIS byte constants.
 //
-//   textc SOURCE.txt OUTPUT.hpp GROUP
+//   textc SOURCE.txt OUTPUT.hpp GROUP [BYTES]
+//
+// With BYTES, every entry's Shift-JIS bytes are also written there, one entry
+// after another and nothing else, for the CP932 table generator to read.
 //
 // Source format, one entry after another:
 //
@@ -240,8 +243,8 @@ std::string render(const std::vector<Entry>& entries, const std::string& source,
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: textc SOURCE.txt OUTPUT.hpp GROUP\n";
+  if (argc != 4 && argc != 5) {
+    std::cerr << "usage: textc SOURCE.txt OUTPUT.hpp GROUP [BYTES]\n";
     return 2;
   }
   const std::string source = argv[1];
@@ -261,6 +264,14 @@ int main(int argc, char** argv) {
     if (!out.flush()) {
       std::cerr << argv[2] << ": cannot write\n";
       return 1;
+    }
+    if (argc == 5) {
+      std::ofstream bytes(argv[4], std::ios::binary | std::ios::trunc);
+      for (const Entry& e : entries) bytes << e.bytes;
+      if (!bytes.flush()) {
+        std::cerr << argv[4] << ": cannot write\n";
+        return 1;
+      }
     }
   } catch (const Failure& f) {
     std::cerr << source << ":" << f.line() << ": " << f.what() << "\n";

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "support/count.hpp"
 #include "support/terminal_reader.hpp"
@@ -39,13 +40,30 @@ std::vector<char*> c_strings(std::vector<std::string>& v) {
   return out;
 }
 
-[[noreturn]] void exec_program(std::vector<std::string> env, const std::vector<std::string>& args = {}) {
-  std::vector<std::string> argv = {PC_PROGRAM};
+[[noreturn]] void exec_file(const std::string& path, std::vector<std::string> env,
+                            const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {path};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> a = c_strings(argv);
   std::vector<char*> e = c_strings(env);
-  execve(PC_PROGRAM, a.data(), e.data());
+  execve(path.c_str(), a.data(), e.data());
   _exit(127);
+}
+
+[[noreturn]] void exec_program(std::vector<std::string> env, const std::vector<std::string>& args = {}) {
+  exec_file(PC_PROGRAM, std::move(env), args);
+}
+
+// The child's side of start_program and run_tool: the three streams, nothing
+// else open.
+void use_streams(const Streams& streams) {
+  // Moved out of the way first, so that one stream may take another's number.
+  const int in = fcntl(streams.in, F_DUPFD, 10), out = fcntl(streams.out, F_DUPFD, 10),
+            err = fcntl(streams.err, F_DUPFD, 10);
+  dup2(in, 0);
+  dup2(out, 1);
+  dup2(err, 2);
+  for (int fd = 3; fd < 1024; ++fd) close(fd);
 }
 
 Ending ending_of(int status, const rusage& usage) {
@@ -103,13 +121,7 @@ pid_t start_program(const Streams& streams, const std::vector<std::string>& env,
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    // Moved out of the way first, so that one stream may take another's number.
-    const int in = fcntl(streams.in, F_DUPFD, 10), out = fcntl(streams.out, F_DUPFD, 10),
-              err = fcntl(streams.err, F_DUPFD, 10);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    use_streams(streams);
     exec_program(env, args);
   }
   return pid;
@@ -167,6 +179,24 @@ PipedRun run_piped(std::string_view keys, const std::vector<std::string>& env,
   run.ending = wait_program(pid);
   run.err = contents_of(err);
   close(in);
+  close(err);
+  return run;
+}
+
+PipedRun run_tool(const std::string& path, const std::vector<std::string>& args) {
+  const int in = memory_file(""), out = memory_file(""), err = memory_file("");
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    use_streams({in, out, err});
+    exec_file(path, {"LANG=C"}, args);
+  }
+  PipedRun run;
+  run.ending = wait_program(pid);
+  run.out = contents_of(out);
+  run.err = contents_of(err);
+  close(in);
+  close(out);
   close(err);
   return run;
 }

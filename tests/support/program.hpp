@@ -57,6 +57,10 @@ struct PipedRun {
 PipedRun run_piped(std::string_view keys, const std::vector<std::string>& env = {"LANG=C"},
                    const std::vector<std::string>& args = {});
 
+// Runs another built program (a build-time tool, a test's helper) with args,
+// no input, and its output and errors kept.
+PipedRun run_tool(const std::string& path, const std::vector<std::string>& args = {});
+
 // How a terminal and a process may be left by whoever starts the program.
 struct Inherited {
   // Changes the terminal's settings before the program starts.
