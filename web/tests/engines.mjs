@@ -153,7 +153,11 @@ async function firefoxEngine() {
   const shared = await browser.createBrowserContext();
   const watch = async (page) => {
     page.on('request', (r) => seen.push(r.url()));
-    page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+    // A download cut short as a test closes its page (NS_BINDING_ABORTED: the
+    // page asks for its font once the program waits) is none of the page's.
+    page.on('console', (m) => {
+      if (m.type() === 'error' && !/download failed .*status=2152398850\b/.test(m.text())) errors.push(m.text());
+    });
     page.on('pageerror', (e) => errors.push(String(e)));
     return page;
   };
