@@ -3,7 +3,8 @@
 // screen over it with nothing moving and a key typed before it counted, the
 // grid and its font at any window, every character on its cells, the
 // notices, and a reload in the middle of the questions asked about first.
-import { readFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { VERDICT, paste, readScreen, serve, settle, typeKeys } from './harness.mjs';
 
@@ -70,8 +71,15 @@ export default async function ({ engine, test, check, open, newPage, browser, se
   };
   await test('the first screen is in the page\'s HTML, in the grid and the reading view, as the program then draws it', async () => {
     const html = readFileSync(path.join(siteDir, 'index.html'), 'utf8');
-    const page = await open();
+    // A copy of the site whose first screen has no key: the page draws the
+    // program's own over it.
+    const copy = mkdtempSync(path.join(tmpdir(), 'pc-site-'));
+    cpSync(siteDir, copy, { recursive: true });
+    writeFileSync(path.join(copy, 'index.html'), html.replace(/ data-key="[^"]*"/g, ''));
+    const own = await serve(copy);
+    const page = await newPage({ unwatched: true });
     try {
+      await page.goto(`${own.origin}/index.html?pause=0`);
       await settle(page);
       // The reading view draws once it shows.
       await page.click('#view-toggle');
@@ -91,6 +99,8 @@ export default async function ({ engine, test, check, open, newPage, browser, se
       await page.click('#view-toggle');
     } finally {
       await page.close();
+      await own.close();
+      rmSync(copy, { recursive: true });
     }
   });
 
@@ -140,6 +150,9 @@ export default async function ({ engine, test, check, open, newPage, browser, se
         const before = await page.evaluate(PLACES);
         check(await page.evaluate(() => window.pcScreen().rows.every((r) => r.every((c) => c.ch === ' '))),
           'the program drew before it came');
+        // The view's elements, to tell them from any drawn anew.
+        const SHOWN = '#reading p, #reading span, #screen .row, #screen span';
+        await page.evaluate((shown) => { for (const e of document.querySelectorAll(shown)) e.pcBuilt = true; }, SHOWN);
         release();
         await loaded;
         await settle(page);
@@ -148,6 +161,9 @@ export default async function ({ engine, test, check, open, newPage, browser, se
         const moved = after.filter((p, i) => p !== before[i]);
         check(before.length === after.length && moved.length === 0,
           `${width}x${height}: moved once the program drew:\n  ${before.join('\n  ')}\n  then\n  ${after.join('\n  ')}`);
+        // The same screen: the built one kept as it is, not drawn again.
+        check(await page.evaluate((shown) => [...document.querySelectorAll(shown)].every((e) => e.pcBuilt), SHOWN),
+          `${width}x${height}: the first screen was drawn anew over the built one`);
         if (engine === 'chromium') {
           const shift = await page.evaluate(() => window.pcShift);
           check(shift === 0, `${width}x${height}: a layout shift of ${shift}`);
