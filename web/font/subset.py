@@ -5,13 +5,13 @@
 #
 #   subset.py --font TTC --face NAME --out FONT.woff2 --licence-from COPYRIGHT
 #             --licence-out LICENCE.txt --fixed-forms HEADER
-#             --texts TEXT.txt... --page PAGE.html SCRIPT.js...
+#             --texts TEXT.txt...
 #
 # The characters: every quoted text in the program's text tables (as written
 # and as they come back from Shift-JIS), the fixed forms the converter puts
-# out (quoted in HEADER as \x escapes), printable ASCII (any typed key may be
-# echoed), and every character beyond ASCII in the page's own files (its
-# HTML, and its scripts' strings: buttons, notices, the printout's header).
+# out (quoted in HEADER as \x escapes), and printable ASCII (any typed key may
+# be echoed). Only the program's screen is drawn in this font; the page's own
+# words are in the system's fonts.
 # Needs Debian's python3-fonttools and python3-brotli.
 import argparse
 import re
@@ -56,15 +56,6 @@ def fixed_forms(path):
     return found
 
 
-def page_characters(paths):
-    """Every character beyond ASCII in the page's files, comments and all."""
-    found = set()
-    for path in paths:
-        with open(path, encoding='utf-8') as f:
-            found.update(c for c in f.read() if ord(c) >= 0x80)
-    return found
-
-
 def licence_text(debian_copyright, font):
     """The font's copyright notice and the SIL OFL 1.1 from Debian's copyright file."""
     with open(debian_copyright, encoding='utf-8') as f:
@@ -98,21 +89,19 @@ def main():
     p.add_argument('--licence-out', required=True)
     p.add_argument('--fixed-forms', required=True)
     p.add_argument('--texts', nargs='+', required=True)
-    p.add_argument('--page', nargs='+', required=True)
     args = p.parse_args()
 
     chars = {chr(c) for c in range(0x20, 0x7F)}
     for path in args.texts:
         chars |= text_characters(path)
     chars |= fixed_forms(args.fixed_forms)
-    page = page_characters(args.page)
 
     faces = [f for f in TTCollection(args.font).fonts if f['name'].getDebugName(4) == args.face]
     if not faces:
         sys.exit(f'{args.font}: no face {args.face}')
     font = faces[0]
     cmap = font.getBestCmap()
-    # The program's characters must all be there; the page may use others.
+    # Every character the program can show must be there.
     missing = sorted(c for c in chars if ord(c) not in cmap)
     if missing:
         sys.exit(f'{args.face} lacks {" ".join(f"U+{ord(c):04X}" for c in missing)}')
@@ -127,7 +116,7 @@ def main():
     options.drop_tables += ['vhea', 'vmtx', 'VORG', 'GPOS', 'GSUB']
     options.name_IDs = [0, 1, 2, 3, 4, 5, 6, 7, 13, 14]
     subsetter = subset.Subsetter(options)
-    subsetter.populate(unicodes=sorted(ord(c) for c in chars | page if ord(c) in cmap))
+    subsetter.populate(unicodes=sorted(ord(c) for c in chars))
     subsetter.subset(font)
 
     # One em per line: the ideographic em box (880 up, 120 down), which the
