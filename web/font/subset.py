@@ -166,6 +166,12 @@ def main():
     if missing:
         sys.exit(f'{args.face} lacks {" ".join(f"U+{ord(c):04X}" for c in missing)}')
 
+    # The glyphs for a character followed by a variation selector, only for
+    # the selectors the texts hold (none so far): others are never drawn.
+    for table in font['cmap'].tables:
+        if table.format == 14:
+            table.uvsDict = {sel: seqs for sel, seqs in table.uvsDict.items() if chr(sel) in chars}
+
     options = subset.Options()
     options.flavor = 'woff2'
     # A terminal cell takes no kerning, ligatures or trimmed punctuation.
