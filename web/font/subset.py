@@ -209,6 +209,9 @@ def main():
 
     licence = licence_text(args.licence_from, font)
     font.flavor = 'woff2'
+    # The source's dates, not the hour of the build: the same sources cut
+    # the same bytes (and a cache name made from the site stays put).
+    font.recalcTimestamp = False
     font.save(args.out)
     with open(args.licence_out, 'w', encoding='utf-8') as f:
         f.write(licence)
