@@ -1,6 +1,6 @@
 # The page's font, cut at build time from Debian's fonts-noto-cjk to the
-# characters the program and the page can show (web/font/subset.py), and its
-# licence text. Sets PC_FONT_FILES; the target `font` makes them.
+# characters the program can show (web/font/subset.py), and its licence text.
+# Sets PC_FONT_FILES; the target `font` makes them.
 find_program(PC_FONT_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED
              DOC "Debian's Python, which has python3-fonttools and python3-brotli")
 set(PC_FONT_SOURCE /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc CACHE FILEPATH
@@ -17,9 +17,6 @@ set(_pc_font_dir ${CMAKE_BINARY_DIR}/font)
 set(PC_FONT_FILES ${_pc_font_dir}/noto-sans-mono-cjk-jp.woff2 ${_pc_font_dir}/noto-sans-mono-cjk-jp.LICENSE.txt)
 file(GLOB _pc_font_texts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/texts/*.txt)
 set(_pc_font_forms ${CMAKE_SOURCE_DIR}/src/terminal/sjis_utf8.hpp)
-# The page's own text: its HTML and its scripts' strings.
-file(GLOB _pc_font_page CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/page/*.js)
-list(PREPEND _pc_font_page ${CMAKE_CURRENT_SOURCE_DIR}/index.html)
 add_custom_command(
   OUTPUT ${PC_FONT_FILES}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${_pc_font_dir}
@@ -30,9 +27,7 @@ add_custom_command(
           --licence-out ${_pc_font_dir}/noto-sans-mono-cjk-jp.LICENSE.txt
           --fixed-forms ${_pc_font_forms}
           --texts ${_pc_font_texts}
-          --page ${_pc_font_page}
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/font/subset.py ${_pc_font_texts} ${_pc_font_forms}
-          ${_pc_font_page}
           ${PC_FONT_SOURCE}
   COMMENT "Cutting the page's font to the characters it shows"
   VERBATIM)

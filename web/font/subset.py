@@ -1,24 +1,36 @@
 #!/usr/bin/python3
 # Cuts the page's font: Noto Sans Mono CJK JP from Debian's fonts-noto-cjk,
-# reduced to the characters the program can show, as WOFF2, with
-# line metrics of exactly one em, and its licence text beside it.
+# reduced to the characters the program can show, as WOFF2 in unhinted
+# TrueType outlines, with line metrics of exactly one em and every advance
+# half an em or one, and its licence text beside it.
 #
 #   subset.py --font TTC --face NAME --out FONT.woff2 --licence-from COPYRIGHT
 #             --licence-out LICENCE.txt --fixed-forms HEADER
-#             --texts TEXT.txt... --page PAGE.html SCRIPT.js...
+#             --texts TEXT.txt...
 #
 # The characters: every quoted text in the program's text tables (as written
 # and as they come back from Shift-JIS), the fixed forms the converter puts
-# out (quoted in HEADER as \x escapes), printable ASCII (any typed key may be
-# echoed), and every character beyond ASCII in the page's own files (its
-# HTML, and its scripts' strings: buttons, notices, the printout's header).
+# out (quoted in HEADER as \x escapes), and printable ASCII (any typed key may
+# be echoed). Only the program's screen is drawn in this font; the page's own
+# words are in the system's fonts.
 # Needs Debian's python3-fonttools and python3-brotli.
 import argparse
 import re
 import sys
 
 from fontTools import subset
-from fontTools.ttLib import TTCollection
+from fontTools.misc.roundTools import otRound
+from fontTools.pens.cu2quPen import Cu2QuPen
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.ttLib import TTCollection, newTable
+from fontTools.ttLib.scaleUpem import scale_upem
+from fontTools.ttLib.tables import ttProgram
+
+# Units per em of the cut font: coarser outlines take fewer bytes. At 256 no
+# outline strays more than 1/300 em from the original (a quarter of a pixel
+# in 80 px text, nothing to be seen in the kanji); half an em, a half-width
+# cell, is still a whole 128 units.
+UPEM = 256
 
 QUOTED = re.compile(r'"((?:[^"\\]|\\.)*)"')
 ESCAPE = re.compile(r'\\(x[0-9A-Fa-f]{2}|.)')
@@ -56,13 +68,52 @@ def fixed_forms(path):
     return found
 
 
-def page_characters(paths):
-    """Every character beyond ASCII in the page's files, comments and all."""
-    found = set()
-    for path in paths:
-        with open(path, encoding='utf-8') as f:
-            found.update(c for c in f.read() if ord(c) >= 0x80)
-    return found
+def to_truetype(font):
+    """The CFF outlines as TrueType quadratics, within one unit of the cubics:
+    WOFF2 packs quadratic outlines tighter."""
+    order = font.getGlyphOrder()
+    glyph_set = font.getGlyphSet()
+    glyf = font['glyf'] = newTable('glyf')
+    font['loca'] = newTable('loca')
+    glyf.glyphOrder = order
+    glyf.glyphs = {}
+    for name in order:
+        pen = TTGlyphPen(glyph_set)
+        # CFF runs outer contours anticlockwise, TrueType clockwise.
+        glyph_set[name].draw(Cu2QuPen(pen, max_err=1, reverse_direction=True))
+        glyf.glyphs[name] = pen.glyph()
+    del font['CFF ']
+    font.sfntVersion = '\0\1\0\0'
+    font['head'].glyphDataFormat = 0
+    hmtx = font['hmtx']
+    # TrueType's left side bearing is the outline's own left edge.
+    for name, glyph in glyf.glyphs.items():
+        glyph.recalcBounds(glyf)
+        hmtx[name] = hmtx[name][0], glyph.xMin
+    # FreeType hands a TrueType font with no instructions at all to its
+    # autohinter, which in WebKit moves some glyphs' advances a pixel off the
+    # grid. What Google Fonts gives an unhinted font keeps every advance the
+    # same whole pixels, as with CFF: a control program of dropout control
+    # alone, and smoothing at every size for Windows' rasteriser.
+    prep = font['prep'] = newTable('prep')
+    prep.program = ttProgram.Program()
+    prep.program.fromAssembly(['PUSHW[ ]', '511', 'SCANCTRL[ ]', 'PUSHB[ ]', '4', 'SCANTYPE[ ]'])
+    font['gasp'] = newTable('gasp')
+    font['gasp'].gaspRange = {0xFFFF: 0x000F}
+    # Version 1.0, as glyf needs: one value on the stack at a time, no glyph
+    # instructions. The counts of points, contours and components are worked
+    # out as the font is saved.
+    maxp = font['maxp']
+    maxp.tableVersion = 0x00010000
+    maxp.maxZones = 1
+    maxp.maxStackElements = 1
+    for field in ('maxTwilightPoints', 'maxStorage', 'maxFunctionDefs', 'maxInstructionDefs',
+                  'maxSizeOfInstructions'):
+        setattr(maxp, field, 0)
+    # Glyph names are CFF's CIDs, of no use to anyone: format 3 has none.
+    post = font['post']
+    post.formatType = 3.0
+    post.extraNames, post.mapping = [], {}
 
 
 def licence_text(debian_copyright, font):
@@ -98,24 +149,28 @@ def main():
     p.add_argument('--licence-out', required=True)
     p.add_argument('--fixed-forms', required=True)
     p.add_argument('--texts', nargs='+', required=True)
-    p.add_argument('--page', nargs='+', required=True)
     args = p.parse_args()
 
     chars = {chr(c) for c in range(0x20, 0x7F)}
     for path in args.texts:
         chars |= text_characters(path)
     chars |= fixed_forms(args.fixed_forms)
-    page = page_characters(args.page)
 
     faces = [f for f in TTCollection(args.font).fonts if f['name'].getDebugName(4) == args.face]
     if not faces:
         sys.exit(f'{args.font}: no face {args.face}')
     font = faces[0]
     cmap = font.getBestCmap()
-    # The program's characters must all be there; the page may use others.
+    # Every character the program can show must be there.
     missing = sorted(c for c in chars if ord(c) not in cmap)
     if missing:
         sys.exit(f'{args.face} lacks {" ".join(f"U+{ord(c):04X}" for c in missing)}')
+
+    # The glyphs for a character followed by a variation selector, only for
+    # the selectors the texts hold (none so far): others are never drawn.
+    for table in font['cmap'].tables:
+        if table.format == 14:
+            table.uvsDict = {sel: seqs for sel, seqs in table.uvsDict.items() if chr(sel) in chars}
 
     options = subset.Options()
     options.flavor = 'woff2'
@@ -127,13 +182,24 @@ def main():
     options.drop_tables += ['vhea', 'vmtx', 'VORG', 'GPOS', 'GSUB']
     options.name_IDs = [0, 1, 2, 3, 4, 5, 6, 7, 13, 14]
     subsetter = subset.Subsetter(options)
-    subsetter.populate(unicodes=sorted(ord(c) for c in chars | page if ord(c) in cmap))
+    subsetter.populate(unicodes=sorted(ord(c) for c in chars))
     subsetter.subset(font)
+    to_truetype(font)
+    upem = font['head'].unitsPerEm
+    scale_upem(font, UPEM)
 
-    # One em per line: the ideographic em box (880 up, 120 down), which the
-    # full-width frame pieces fill, so the frame's lines join from row to row.
-    # The same figures in every table, as each platform reads another.
-    ascent, descent = 880, 120
+    # Half an em or a whole one, exactly, or the grid's cells drift.
+    widths = {advance for advance, _ in font['hmtx'].metrics.values()}
+    if not widths <= {UPEM / 2, UPEM}:
+        sys.exit(f'advances {sorted(widths)} of {UPEM} units are not all half an em or one')
+
+    # One em per line: the ideographic em box (880 up, 120 down of 1000), which
+    # the full-width frame pieces fill, so the frame's lines join from row to
+    # row. The same figures in every table, as each platform reads another.
+    # Rounded as the outlines were, so the pieces still reach both edges.
+    ascent, descent = otRound(880 * UPEM / upem), -otRound(-120 * UPEM / upem)
+    if ascent + descent != UPEM:
+        sys.exit(f'the em box, {ascent} up and {descent} down, is not {UPEM} units')
     font['hhea'].ascent, font['hhea'].descent, font['hhea'].lineGap = ascent, -descent, 0
     os2 = font['OS/2']
     os2.version = max(os2.version, 4)
@@ -143,6 +209,9 @@ def main():
 
     licence = licence_text(args.licence_from, font)
     font.flavor = 'woff2'
+    # The source's dates, not the hour of the build: the same sources cut
+    # the same bytes (and a cache name made from the site stays put).
+    font.recalcTimestamp = False
     font.save(args.out)
     with open(args.licence_out, 'w', encoding='utf-8') as f:
         f.write(licence)
