@@ -1,8 +1,11 @@
 #!/usr/bin/python3
 # Cuts the page's font: Noto Sans Mono CJK JP from Debian's fonts-noto-cjk,
-# reduced to the characters the program can show, as WOFF2 in unhinted
-# TrueType outlines, with line metrics of exactly one em and every advance
-# half an em or one, and its licence text beside it.
+# reduced to the characters the program can show, as WOFF2 at 256 units per
+# em, with line metrics of exactly one em and every advance half an em or
+# one, and its licence text beside it. (Its CFF outlines stay: in TrueType
+# quadratics the file is a twentieth smaller, but an unhinted TrueType font
+# goes to FreeType's autohinter, which moves glyphs a pixel off the cells in
+# WebKit and Firefox.)
 #
 #   subset.py --font TTC --face NAME --out FONT.woff2 --licence-from COPYRIGHT
 #             --licence-out LICENCE.txt --fixed-forms HEADER
@@ -20,16 +23,13 @@ import sys
 
 from fontTools import subset
 from fontTools.misc.roundTools import otRound
-from fontTools.pens.cu2quPen import Cu2QuPen
-from fontTools.pens.ttGlyphPen import TTGlyphPen
-from fontTools.ttLib import TTCollection, newTable
+from fontTools.ttLib import TTCollection
 from fontTools.ttLib.scaleUpem import scale_upem
-from fontTools.ttLib.tables import ttProgram
 
 # Units per em of the cut font: coarser outlines take fewer bytes. At 256 no
-# outline strays more than 1/300 em from the original (a quarter of a pixel
-# in 80 px text, nothing to be seen in the kanji); half an em, a half-width
-# cell, is still a whole 128 units.
+# point moves more than 1/512 em (a sixth of a pixel in 80 px text, nothing to
+# be seen in the kanji); half an em, a half-width cell, is still a whole 128
+# units.
 UPEM = 256
 
 QUOTED = re.compile(r'"((?:[^"\\]|\\.)*)"')
@@ -66,54 +66,6 @@ def fixed_forms(path):
     if not found:
         sys.exit(f'{path}: no fixed forms found')
     return found
-
-
-def to_truetype(font):
-    """The CFF outlines as TrueType quadratics, within one unit of the cubics:
-    WOFF2 packs quadratic outlines tighter."""
-    order = font.getGlyphOrder()
-    glyph_set = font.getGlyphSet()
-    glyf = font['glyf'] = newTable('glyf')
-    font['loca'] = newTable('loca')
-    glyf.glyphOrder = order
-    glyf.glyphs = {}
-    for name in order:
-        pen = TTGlyphPen(glyph_set)
-        # CFF runs outer contours anticlockwise, TrueType clockwise.
-        glyph_set[name].draw(Cu2QuPen(pen, max_err=1, reverse_direction=True))
-        glyf.glyphs[name] = pen.glyph()
-    del font['CFF ']
-    font.sfntVersion = '\0\1\0\0'
-    font['head'].glyphDataFormat = 0
-    hmtx = font['hmtx']
-    # TrueType's left side bearing is the outline's own left edge.
-    for name, glyph in glyf.glyphs.items():
-        glyph.recalcBounds(glyf)
-        hmtx[name] = hmtx[name][0], glyph.xMin
-    # FreeType hands a TrueType font with no instructions at all to its
-    # autohinter, which in WebKit moves some glyphs' advances a pixel off the
-    # grid. What Google Fonts gives an unhinted font keeps every advance the
-    # same whole pixels, as with CFF: a control program of dropout control
-    # alone, and smoothing at every size for Windows' rasteriser.
-    prep = font['prep'] = newTable('prep')
-    prep.program = ttProgram.Program()
-    prep.program.fromAssembly(['PUSHW[ ]', '511', 'SCANCTRL[ ]', 'PUSHB[ ]', '4', 'SCANTYPE[ ]'])
-    font['gasp'] = newTable('gasp')
-    font['gasp'].gaspRange = {0xFFFF: 0x000F}
-    # Version 1.0, as glyf needs: one value on the stack at a time, no glyph
-    # instructions. The counts of points, contours and components are worked
-    # out as the font is saved.
-    maxp = font['maxp']
-    maxp.tableVersion = 0x00010000
-    maxp.maxZones = 1
-    maxp.maxStackElements = 1
-    for field in ('maxTwilightPoints', 'maxStorage', 'maxFunctionDefs', 'maxInstructionDefs',
-                  'maxSizeOfInstructions'):
-        setattr(maxp, field, 0)
-    # Glyph names are CFF's CIDs, of no use to anyone: format 3 has none.
-    post = font['post']
-    post.formatType = 3.0
-    post.extraNames, post.mapping = [], {}
 
 
 def licence_text(debian_copyright, font):
@@ -184,7 +136,6 @@ def main():
     subsetter = subset.Subsetter(options)
     subsetter.populate(unicodes=sorted(ord(c) for c in chars))
     subsetter.subset(font)
-    to_truetype(font)
     upem = font['head'].unitsPerEm
     scale_upem(font, UPEM)
 
