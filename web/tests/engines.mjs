@@ -155,10 +155,9 @@ async function firefoxEngine() {
     page.on('request', (r) => seen.push(r.url()));
     // A download cut short as a test closes its page (NS_BINDING_ABORTED: the
     // page asks for its font once the program waits) is none of the page's.
-    page.on('console', (m) => {
-      if (m.type() === 'error' && !/download failed .*status=2152398850\b/.test(m.text())) errors.push(m.text());
-    });
-    page.on('pageerror', (e) => errors.push(String(e)));
+    const report = (text) => { if (!/download failed .*status=2152398850\b/.test(text)) errors.push(text); };
+    page.on('console', (m) => { if (m.type() === 'error') report(m.text()); });
+    page.on('pageerror', (e) => report(String(e)));
     return page;
   };
   return {
