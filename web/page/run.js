@@ -12,9 +12,10 @@ import { keys } from './keys.js';
 import { programLoaded } from './program.js';
 
 // screen: the store; ring(n): the bell; focusBack(event): the focus back to
-// the screen; pageFitted: the page laid out in its font; results: where a
-// verdict is offered for keeping (results.js). Gives firstWait: the first
-// time the program waits for a key, its first screen drawn whole.
+// the screen; pageFitted: the page laid out as it shows (the grid once its
+// font is there); results: where a verdict is offered for keeping
+// (results.js). Gives firstWait: the first time the program waits for a
+// key, its first screen drawn whole.
 /**
  * @param {object} parts
  * @param {typeof import('./screen.js').screen} parts.screen
