@@ -27,7 +27,7 @@ const PLATFORM_FONTS = {
   webkit: 'the fonts a node is drawn in come from Chromium\'s own protocol',
 };
 
-export default async function ({ engine, test, check, open, newPage, server, siteDir }) {
+export default async function ({ test, check, open, newPage, server, siteDir }) {
   await test('every screen and key label is drawn in the page\'s own font', async () => {
     const page = await open();
     const cdp = await page.context().newCDPSession(page);
@@ -50,8 +50,9 @@ export default async function ({ engine, test, check, open, newPage, server, sit
   // When each file is asked for: on a phone held upright, the page's script
   // and the module after the first paint, and the font not before the
   // program waits at its first screen (the reading view needs none); over
-  // a wide window the font from the first layout, before the scripts.
-  await test('a phone\'s first screen waits for no script and no font; a wide window asks for the grid\'s font first', async () => {
+  // a wide window, which shows nothing of the program before them, the
+  // scripts at once.
+  await test('a phone\'s first screen waits for no script and no font; a wide window asks for the scripts at once', async () => {
     for (const [viewport, wide] of [[{ width: 390, height: 844 }, false], [{ width: 1280, height: 800 }, true]]) {
       const page = await newPage({ viewport });
       try {
@@ -66,11 +67,14 @@ export default async function ({ engine, test, check, open, newPage, server, sit
             .map(([k, r]) => [k, { start: r.startTime, end: r.responseEnd }]).concat([['paint', paint ? paint.startTime : null]]));
         });
         const where = `${viewport.width}x${viewport.height}: ${JSON.stringify(t)}`;
-        // An engine that tells no paints asks at once.
-        if (t.paint !== null) check(t.script.start >= t.paint && t.module.start >= t.paint, `a script was asked for before the first paint at ${where}`);
-        // Firefox asks for no font for text it does not show.
-        if (wide && engine !== 'firefox') check(t.font.start < t.script.start, `the grid's font came after the scripts at ${where}`);
-        else check(t.font.start >= t.module.end, `a phone asked for the font before the program ran at ${where}`);
+        const first = Math.min(t.script.start, t.module.start);
+        if (wide) {
+          check(t.paint === null || first < t.paint, `over a wide window the scripts waited for the first paint at ${where}`);
+        } else {
+          // An engine that tells no paints asks at once.
+          check(t.paint === null || first >= t.paint, `a script was asked for before the first paint at ${where}`);
+          check(t.font.start >= t.module.end, `a phone asked for the font before the program ran at ${where}`);
+        }
       } finally {
         await page.close();
       }
