@@ -196,6 +196,31 @@ export default async function ({ engine, test, check, browser, newPage, server }
     }, { not: CHROMIUM_ONLY(SHIFTS) });
   }
 
+  // A first visit on a slow phone (the CPU 4 times slower): from the first
+  // paint (the first screen from the page's HTML, or the title over a wide
+  // window) to the menu's prompt and its font, nothing on the page moves.
+  await test('at every window, a load with the CPU 4 times slower moves nothing', async () => {
+    const moved = [];
+    for (const [width, height, touch] of WINDOWS) {
+      const context = await browser.newContext({ viewport: { width, height }, hasTouch: touch, isMobile: touch });
+      try {
+        await context.addInitScript(WATCH_SHIFTS);
+        const page = await context.newPage();
+        await (await context.newCDPSession(page)).send('Emulation.setCPUThrottlingRate', { rate: 4 });
+        await page.goto(`${server.origin}/index.html?pause=0`);
+        await settle(page);
+        // The font comes after the first prompt.
+        await page.waitForFunction(() => document.querySelector('main').dataset.font, null, { timeout: 10000 });
+        await page.waitForTimeout(300);
+        const shift = await page.evaluate(() => window.pcShift);
+        if (shift !== 0) moved.push(`${width}x${height}: ${shift.toFixed(4)}`);
+      } finally {
+        await context.close();
+      }
+    }
+    check(moved.length === 0, `layout shifts: ${moved.join(', ')}`);
+  }, { not: CHROMIUM_ONLY('the CPU is slowed and layout shifts watched by Chromium\'s automation alone') });
+
   // Wide low windows where the pad beside the grid would give text only as
   // large (22 px under it and beside), or 1.09 times as large (22 and 24):
   // not clearly larger, so the pad is under the grid.

@@ -43,8 +43,10 @@ const PACKED = new Set(['.png', '.woff2']);
 // asked for. headers: more headers for every file. gzip: each file
 // compressed on the wire where the browser takes it, as a host serves a site.
 // hold(name): a promise to wait for before answering for the file name
-// (a slow network), or nothing.
-export async function serve(dir, bases = '/', { headers: more = {}, gzip = false, hold = () => null } = {}) {
+// (a slow network), or nothing. part(name): { before, wait }: the file's
+// text up to the string before is sent at once, the rest once wait is done
+// (a page that comes in parts), or nothing.
+export async function serve(dir, bases = '/', { headers: more = {}, gzip = false, hold = () => null, part = () => null } = {}) {
   const requests = [];
   const server = createServer(async (req, res) => {
     const url = new URL(req.url, 'http://localhost');
@@ -63,7 +65,15 @@ export async function serve(dir, bases = '/', { headers: more = {}, gzip = false
         body = gzipSync(body, { level: 9 });
         headers['Content-Encoding'] = 'gzip';
       }
+      const split = part(name);
+      const at = split ? body.indexOf(split.before) : -1;
+      if (split && at < 0) throw new Error(`${name} has no ${split.before}`);
       res.writeHead(200, headers);
+      if (split) {
+        res.write(body.subarray(0, at));
+        await split.wait;
+        body = body.subarray(at);
+      }
       res.end(body);
     } catch {
       res.writeHead(404).end();

@@ -205,6 +205,32 @@ export default async function ({ engine, test, check, open, newPage, browser, se
     }, { not: { webkit: 'WebKitWebDriver does nothing in a page until it has loaded, its scripts too' } });
   }
 
+  // A page that comes in parts (a slow network) paints its start, the first
+  // screen, before its end has come: its scripts wait for the rest, and the
+  // program then starts as ever.
+  await test('a page whose end comes late starts once all of it is there', async () => {
+    let release = () => {};
+    const rest = new Promise((resolve) => { release = resolve; });
+    const slow = await serve(siteDir, '/', { part: (name) => (name === 'index.html' ? { before: '<div id="keypad"', wait: rest } : null) });
+    const page = await newPage({ viewport: { width: 390, height: 844 }, unwatched: true });
+    try {
+      const loaded = page.goto(`${slow.origin}/index.html?pause=0`);
+      await page.waitForFunction(() => document.getElementById('reading')?.innerText.includes('検索Ｎｏ．を入力して下さい。')
+        && performance.getEntriesByName('first-contentful-paint').length, null, { timeout: 10000 });
+      // Time for the scripts to come, were they asked for now.
+      await page.waitForTimeout(500);
+      check(await page.evaluate(() => !document.getElementById('keypad')), 'the page\'s end came before it was sent');
+      release();
+      await loaded;
+      await settle(page, 10000);
+      sameScreen('', await readScreen(page));
+    } finally {
+      release();
+      await page.close();
+      await slow.close();
+    }
+  }, { not: { webkit: 'WebKitWebDriver does nothing in a page until it has loaded' } });
+
   // Whether the page would have the browser ask before it goes: a
   // beforeunload it cancels. Fired by the test, so every engine can tell.
   const asksFirst = (page) => page.evaluate(() => {
