@@ -53,24 +53,29 @@ export const fitter = (main, container, cols, rows) => {
     return el.getBoundingClientRect().height + parseFloat(style.marginTop) + parseFloat(style.marginBottom);
   }
 
+  // The whole room inside the page's padding: its width, and the height of
+  // the layout viewport (on a phone, the height with the address bar shown,
+  // which stays put while the bar comes and goes).
+  function inside() {
+    const style = getComputedStyle(main);
+    const view = document.documentElement;
+    const width = main.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    const height = view.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+    return { style, view, width, height, rem: parseFloat(getComputedStyle(view).fontSize) };
+  }
+
   // The room left for the grid with the pad under it and beside it, from
   // one layout of the page (the pad under the grid) and the pad's measures
   // beside it (layout.css).
   function rooms() {
     main.dataset.view = 'grid';
     main.dataset.layout = 'below';
-    const style = getComputedStyle(main);
-    const width = main.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-    // The layout viewport: on a phone, the height with the address bar
-    // shown, which stays put while the bar comes and goes.
-    const view = document.documentElement;
-    const height = view.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+    const { style, view, width, height, rem } = inside();
     const tools = outerHeight(byId('tools'));
     const below = { width, height: height - tools - outerHeight(byId('keypad')) };
     // Beside, the column of the tools and the pad keeps its width; the
     // window's height must hold them. In a window taller than wide it could
     // only make the text smaller.
-    const rem = parseFloat(getComputedStyle(view).fontSize);
     /** @param {string} name */
     const number = (name) => parseFloat(style.getPropertyValue(name));
     const upright = view.clientHeight >= view.clientWidth;
@@ -96,13 +101,8 @@ export const fitter = (main, container, cols, rows) => {
   // measure it, which on a slow phone costs as much as the first screen's
   // own layout.
   function tooSmall() {
-    const style = getComputedStyle(main);
-    const view = document.documentElement;
-    const whole = {
-      width: main.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight),
-      height: view.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom),
-    };
-    return largest(whole) < parseFloat(getComputedStyle(view).fontSize);
+    const whole = inside();
+    return largest(whole) < whole.rem;
   }
 
   /** @type {{(): number, toggle(): void}} */

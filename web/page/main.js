@@ -33,8 +33,8 @@ const screenBox = byId('screen');
 
 // The page laid out at once: the program's first screen is in its HTML
 // (first_screen.mjs), the reading view shows it from the first paint in the
-// system's fonts (layout.css), and the program draws the same screen over
-// it, so nothing moves then. The grid waits for its font, which its cells
+// system's fonts (layout.css), and the views keep it where the program
+// draws the same screen, so nothing moves then. The grid waits for its font, which its cells
 // are made for (data-font). The font is asked for once: as soon as the grid
 // is to show, else once the program waits at its first screen (for the
 // printout, a saved picture or a switch to the grid), so that a phone's
